@@ -1,0 +1,166 @@
+// The command line.
+#include "app/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/carrier.h"
+#include "app/play.h"
+#include "engine/script_source.h"
+
+namespace textshow {
+
+namespace {
+
+constexpr const char* kDescription =
+    "textshow plays DOS text-mode presentation shows: a script appended behind a DOS\n"
+    "executable image (the carrier), with its screens, libraries, music and sounds.\n\n"
+    "  textshow [play] [OPTIONS] CARRIER   play a show\n"
+    "  textshow pack SCRIPT -o CARRIER     write a carrier: a minimal MZ image, then the script\n"
+    "  textshow extract CARRIER            print the script of a carrier\n";
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Runs a CLI11 parse; returns an exit status when the program should stop
+// (help, version, a bad command line).
+std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                         std::ostream& err) {
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    out << "textshow " << TEXTSHOW_VERSION << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << "textshow: " << e.what() << "\n" << "Run 'textshow --help' for the options.\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Write a carrier: a minimal DOS MZ image, then the script bytes unchanged.", "textshow pack"};
+  std::string script, output;
+  bool crlf = false;
+  app.add_option("SCRIPT", script, "the script file")->required();
+  app.add_option("-o,--output", output, "the carrier to write")->required();
+  app.add_flag("--crlf", crlf, "end lines with CR LF where the script has a bare LF");
+  if (auto status = Parse(app, args, out, err)) return *status;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(script, bytes)) {
+    err << "textshow: cannot read " << script << "\n";
+    return 2;
+  }
+  if (crlf) {
+    bytes = WithCrLf(bytes);
+  } else if (HasBareLineFeeds(bytes)) {
+    err << "textshow: warning: " << script
+        << " has lines ended by LF alone; the player ends lines at CR LF only, so they run together"
+           " (--crlf converts them)\n";
+  }
+  std::vector<uint8_t> carrier = PackCarrier(bytes);
+  std::ofstream f(output, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(carrier.data()), static_cast<std::streamsize>(carrier.size()));
+  if (!f) {
+    err << "textshow: cannot write " << output << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Print the script of a carrier: the bytes behind its MZ image.", "textshow extract"};
+  std::string carrier;
+  app.add_option("CARRIER", carrier, "the carrier file")->required();
+  if (auto status = Parse(app, args, out, err)) return *status;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(carrier, bytes)) {
+    err << "textshow: cannot read " << carrier << "\n";
+    return 2;
+  }
+  if (bytes.size() < 6) {
+    err << "textshow: " << carrier << " is shorter than an MZ header\n";
+    return 2;
+  }
+  int64_t start = ScriptStartFromHeader(bytes.data());
+  if (start < 0 || start > static_cast<int64_t>(bytes.size())) {
+    err << "textshow: the header of " << carrier << " points outside the file; it holds no script\n";
+    return 2;
+  }
+  out.write(reinterpret_cast<const char*>(bytes.data() + start), static_cast<std::streamsize>(bytes.size() - start));
+  out.flush();
+  return 0;
+}
+
+int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
+  CLI::App app{kDescription, "textshow"};
+  app.set_version_flag("--version", std::string("textshow ") + TEXTSHOW_VERSION);
+  PlayOptions o;
+  std::vector<std::string> drives;
+  int64_t stopAfter = -1;
+  int64_t seed = -1;
+  app.add_option("CARRIER", o.carrier, "the carrier: a DOS executable with a script behind it")->required();
+  app.add_flag("--script", o.bareScript, "CARRIER is a bare script file: the script starts at byte 0");
+  app.add_flag("--headless", o.headless, "no screen: virtual clock, input from --keys, dumps and frames");
+  app.add_flag("--realtime", o.realtime, "a headless run on the real clock");
+  app.add_flag("--mono", o.mono, "report a monochrome display adapter");
+  app.add_flag("--no-mouse", o.noMouse, "no mouse driver");
+  app.add_flag("--no-sound-card", o.noSoundCard, "no Sound Blaster");
+  app.add_flag("--safe", o.safe, "skip RUN lines and refuse files outside the carrier's folder");
+  app.add_flag("--allow-run", o.allowRun, "run the commands of RUN lines without asking");
+  app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)");
+  app.add_option("--keys", o.keys, "headless input: comma-separated keys, each optionally @MS: timed");
+  app.add_option("--dump-screen", o.dumpScreen, "write the last screen as hex cells (- for standard output)");
+  app.add_option("--dump-text", o.dumpText, "write the last screen as UTF-8 text (- for standard output)");
+  app.add_option("--frames", o.frames, "write recorded frames as JSON Lines");
+  app.add_flag("--every-wait", o.everyWait, "record a frame at every wait, not at most 60 a second");
+  app.add_option("--trace", o.trace, "write every script line the show runs as JSON Lines");
+  app.add_option("--stop-after", stopAfter, "end a headless run at this virtual time in milliseconds")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", seed, "seed the random effects (repeatable runs)")->check(CLI::Range(0LL, 4294967295LL));
+  if (auto status = Parse(app, args, out, err)) return *status;
+
+  for (const std::string& d : drives) {
+    if (d.size() < 3 || !std::isalpha(static_cast<unsigned char>(d[0])) || d[1] != '=') {
+      err << "textshow: --drive wants LETTER=DIR, not \"" << d << "\"\n";
+      return 2;
+    }
+    o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(d[0]))), d.substr(2));
+  }
+  if (stopAfter >= 0) o.stopAfterMs = stopAfter;
+  if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
+  if (!o.headless) {
+    if (stdoutIsTerminal)
+      err << "textshow: the terminal frontend is not built yet; play with --headless\n";
+    else
+      err << "textshow: a show needs a terminal, --window or --headless\n";
+    return 2;
+  }
+  return PlayShow(o, out, err);
+}
+
+}  // namespace
+
+int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
+  if (!args.empty()) {
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "pack") return RunPack(rest, out, err);
+    if (args[0] == "extract") return RunExtract(rest, out, err);
+    if (args[0] == "play") return RunPlay(rest, out, err, stdoutIsTerminal);
+  }
+  return RunPlay(args, out, err, stdoutIsTerminal);
+}
+
+}  // namespace textshow

@@ -1,0 +1,154 @@
+// The clock, the delay and the waits, with the pacing of presented frames.
+#include "console/clock.h"
+
+#include <cmath>
+
+#include "console/errors.h"
+#include "console/input.h"
+
+namespace textshow {
+
+namespace {
+
+constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int64_t kFramePeriodNs = kNsPerSecond / 60;
+// How far real time may have run past the last deadline before the next
+// wait starts afresh from now instead of from that deadline.
+constexpr int64_t kChainSlackNs = 5000000;
+
+bool FrameChanged(const Machine& m, const Frame& a, const Frame& b) {
+  if (a.cells != b.cells) return true;
+  if (m.frontend.kind == FrontendKind::Headless) return false;  // records cells only
+  return a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn ||
+         a.cursorVisible != b.cursorVisible || a.border != b.border || a.mouseX != b.mouseX ||
+         a.mouseY != b.mouseY || a.mouseVisible != b.mouseVisible;
+}
+
+void Present(Machine& m, const Frame& f) {
+  FrontendPresent(m.frontend, f);
+  m.present.any = true;
+  m.present.last = f;
+  m.present.lastNs = NowNs(m);
+}
+
+void HandleEnd(WaitEnd end) {
+  switch (end) {
+    case WaitEnd::Reached:
+      return;
+    case WaitEnd::NoInputLeft:
+    case WaitEnd::StopReached:
+      throw ProgramEnd{4, ""};
+  }
+}
+
+// Lets time pass to the deadline without presenting.
+void PassTime(Machine& m, int64_t deadlineNs) {
+  while (NowNs(m) < deadlineNs) {
+    WaitOutcome out = FrontendWait(m.frontend, deadlineNs, false, KeyboardEmpty(m));
+    ApplyInput(m, out.events);
+    HandleEnd(out.end);
+  }
+}
+
+// At the start of a wait: presents the display when it changed, at most
+// once a frame period unless every wait presents or the show now waits for
+// the viewer. A change that comes too soon is shown once the period is
+// over, if this wait lasts that long.
+void PresentAtWait(Machine& m, int64_t deadlineNs, bool forViewer) {
+  Frame f = CaptureFrame(m);
+  if (m.present.any && !FrameChanged(m, f, m.present.last)) return;
+  int64_t now = NowNs(m);
+  if (!m.present.any || m.present.everyWait || forViewer || now - m.present.lastNs >= kFramePeriodNs) {
+    Present(m, f);
+    return;
+  }
+  int64_t due = m.present.lastNs + kFramePeriodNs;
+  if (deadlineNs >= due) {
+    PassTime(m, due);
+    Present(m, f);
+  }
+}
+
+int64_t ChainedStart(Machine& m) {
+  int64_t now = NowNs(m);
+  if (FrontendRealClock(m.frontend) && m.clock.chained && now >= m.clock.lastDeadlineNs &&
+      now - m.clock.lastDeadlineNs <= kChainSlackNs)
+    return m.clock.lastDeadlineNs;
+  return now;
+}
+
+}  // namespace
+
+int64_t NowNs(Machine& m) { return FrontendNow(m.frontend); }
+
+uint32_t TicksAt(int64_t ns) {
+  __int128 t = static_cast<__int128>(ns) * kPitHz / (static_cast<__int128>(kTickDivisor) * kNsPerSecond);
+  return static_cast<uint32_t>(t);
+}
+
+int64_t TickStartNs(int64_t tick) {
+  __int128 num = static_cast<__int128>(tick) * kTickDivisor * kNsPerSecond;
+  return static_cast<int64_t>((num + kPitHz - 1) / kPitHz);
+}
+
+int64_t TicksToNs(double ticks) {
+  return std::llround(ticks * static_cast<double>(kTickDivisor) * 1e9 / static_cast<double>(kPitHz));
+}
+
+int64_t DelayUnitsToNs(int64_t units) {
+  __int128 num = static_cast<__int128>(units) * kTickDivisor * kNsPerSecond * 2;
+  __int128 den = static_cast<__int128>(kPitHz) * 44 * 2;
+  return static_cast<int64_t>((num + den / 2) / den);
+}
+
+uint32_t ReadTicks(Machine& m) { return TicksAt(NowNs(m)); }
+
+void WaitUntil(Machine& m, int64_t deadlineNs) {
+  if (deadlineNs <= NowNs(m)) return;
+  PresentAtWait(m, deadlineNs, false);
+  PassTime(m, deadlineNs);
+  m.clock.lastDeadlineNs = deadlineNs;
+  m.clock.chained = true;
+}
+
+void WaitTicks(Machine& m, int n) {
+  for (int i = 0; i < n; ++i) {
+    // The low byte of the count changes exactly when the next tick begins.
+    int64_t next = TickStartNs(static_cast<int64_t>(TicksAt(NowNs(m))) + 1);
+    WaitUntil(m, next);
+  }
+}
+
+int32_t CalibrateDelay(Machine&) {
+  // A 486 of the time counted about this many passes per tick; the number
+  // only has to be plausible, since units are timed by the clock.
+  return 44 * 2000;
+}
+
+void Delay(Machine& m, int units, int32_t /*calibration*/) {
+  uint16_t n = static_cast<uint16_t>(units);
+  if (n == 0) return;
+  WaitUntil(m, ChainedStart(m) + DelayUnitsToNs(n));
+}
+
+bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
+  if (!forViewer && deadlineNs <= NowNs(m)) return false;
+  PresentAtWait(m, deadlineNs, forViewer);
+  while (true) {
+    WaitOutcome out = FrontendWait(m.frontend, deadlineNs, forViewer, KeyboardEmpty(m));
+    HandleEnd(out.end);
+    if (!out.events.empty()) {
+      ApplyInput(m, out.events);
+      return true;
+    }
+    if (deadlineNs != kNoDeadline && NowNs(m) >= deadlineNs) return false;
+  }
+}
+
+void PresentFinal(Machine& m) {
+  Frame f = CaptureFrame(m);
+  if (m.present.any && !FrameChanged(m, f, m.present.last)) return;
+  Present(m, f);
+}
+
+}  // namespace textshow

@@ -1,0 +1,55 @@
+// The clock of the emulated PC and every wait of the player: the BIOS tick
+// count, the calibrated delay, and the waits for time or for the viewer.
+// These are the only places where time passes, input arrives and frames
+// are presented.
+#pragma once
+
+#include <cstdint>
+
+#include "console/machine.h"
+
+namespace textshow {
+
+// 1 193 182 / 65 536 ticks a second.
+inline constexpr int64_t kPitHz = 1193182;
+inline constexpr int64_t kTickDivisor = 65536;
+
+// Machine time now, in nanoseconds since the start.
+int64_t NowNs(Machine& m);
+
+// The BIOS tick count at a time, and the time at which a tick begins.
+uint32_t TicksAt(int64_t ns);
+int64_t TickStartNs(int64_t tick);
+
+// Nanoseconds of a number of ticks (a real number of them) and of Delay
+// units (1/44 tick each), rounded to the nearest nanosecond.
+int64_t TicksToNs(double ticks);
+int64_t DelayUnitsToNs(int64_t units);
+
+// TickCount now.
+uint32_t ReadTicks(Machine& m);
+
+// n times, waits for the low byte of the tick count to change; nothing for
+// n <= 0. The first change may come at any moment.
+void WaitTicks(Machine& m, int n);
+
+// Loop passes per tick. The delay is timed by the clock, so no loop is
+// measured; the number is a plausible one for a PC of the time.
+int32_t CalibrateDelay(Machine& m);
+
+// Waits units (taken as unsigned 16-bit) of 1/44 tick each; 0 returns at once.
+void Delay(Machine& m, int units, int32_t calibration);
+
+// Lets time pass until deadlineNs; input arriving meanwhile goes into the
+// keyboard buffer and the mouse driver.
+void WaitUntil(Machine& m, int64_t deadlineNs);
+
+// Waits until input arrives or the deadline (kNoDeadline: none) passes;
+// returns true when input arrived. forViewer marks the waits where a
+// headless run hands over its untimed events (WAIT, PAUSE, INPUT, SLEEP).
+bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer);
+
+// Presents the final frame of a run if it changed since the last one.
+void PresentFinal(Machine& m);
+
+}  // namespace textshow

@@ -1,0 +1,46 @@
+// Pages, jumps, menus, loops and waits: the label lines that divide a show
+// into pages and the commands that move the script's read position.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace textshow {
+
+struct Show;
+
+// The label lines of the page shown and of the page before it.
+struct PageTracker {
+  std::string previousLabel;
+  std::string currentLabel;
+};
+
+// A recorded DOLOOP body: slots 1-20 (slot 0 is never used), with the
+// script line each slot was read from.
+struct LoopRecording {
+  std::array<std::string, 21> slots;
+  std::array<int, 21> slotLines{};
+  int16_t loopLineCount = 0;
+  int16_t loopRepeats = 0;
+  int16_t loopPosition = 0;
+};
+
+// A label line reached by the line loop.
+void TrackLabelLine(PageTracker& pages, const std::string& line);
+
+// The line loop's next line while a replay runs.
+void FetchReplayLine(Show& show);
+
+// Cancels a replay (ESC in the line loop).
+void CancelReplay(LoopRecording& loop);
+
+// The command handlers the dispatcher calls.
+void RunInput(Show& show);
+void RunWait(Show& show);
+void RunPause(Show& show);
+void RunDelay(Show& show);
+void RunGoto(Show& show);  // GOTO and RETURN
+void RunDoLoop(Show& show);
+
+}  // namespace textshow

@@ -1,0 +1,87 @@
+// Start-up, the line loop and the end of the show.
+#include "engine/show.h"
+
+#include "console/bios.h"
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/errors.h"
+#include "console/input.h"
+#include "engine/dispatcher.h"
+#include "engine/trace.h"
+#include "sound/sbsound.h"
+
+namespace textshow {
+
+bool StartShow(Show& show, const std::string& carrierPath, bool bareScript, std::string& error) {
+  Machine& m = show.machine;
+  if (show.delayCalibration == 0) show.delayCalibration = CalibrateDelay(m);
+  Delay(m, 1, show.delayCalibration);
+  PlayerSettings& s = show.settings;
+  s.mouseEnabled = static_cast<int16_t>(MouseReset(m));
+  if (PeekByte(m, 0, 0x463) == 180) s.monoDisplay = 3;
+  s.bannerRow = 1;
+  s.bannerColumn = 1;
+  s.bannerWidth = 1;
+  s.bannerChar = 220;
+  s.bannerColor = -1;
+  s.crawlRow = 24;
+  s.crawlLeft = 1;
+  s.crawlRight = 80;
+  SetCursorVisible(m, false);
+  show.store = ScreenStore{};
+  show.loop = LoopRecording{};
+  StartDigitizedSound(m);
+  return OpenScript(show.source, carrierPath, bareScript, error);
+}
+
+void TakeScriptLine(Show& show, std::string line) {
+  show.currentLine = std::move(line);
+  show.lineNumber = show.source.lineNumber;
+  show.lineText = show.currentLine;
+}
+
+void RunLines(Show& show) {
+  Machine& m = show.machine;
+  while (true) {
+    int64_t before = NowNs(m);
+    if (AtScriptEnd(show.source)) EndShow(show);
+    std::string key = ReadKey(m);
+    if (key.size() == 1 && key[0] == 27) {
+      if (show.loop.loopRepeats < 1)
+        EndShow(show);
+      else
+        CancelReplay(show.loop);
+    }
+    if (show.loop.loopRepeats > 0)
+      FetchReplayLine(show);
+    else
+      TakeScriptLine(show, ReadScriptLine(show.source));
+    show.currentLine = FoldLine(show.currentLine);
+    if (show.trace) {
+      std::string line = TraceJsonLine(NowNs(m), show.lineNumber, show.currentLine);
+      std::fwrite(line.data(), 1, line.size(), show.trace);
+    }
+    if (!show.currentLine.empty() && show.currentLine[0] == ':')
+      TrackLabelLine(show.pages, show.currentLine);
+    else
+      DispatchLine(show);
+    if (NowNs(m) != before) {
+      show.linesWithoutTime = 0;
+    } else if (show.maxLinesWithoutTime != 0 && ++show.linesWithoutTime >= show.maxLinesWithoutTime) {
+      throw ProgramEnd{4, "the show ran " + std::to_string(show.maxLinesWithoutTime) +
+                              " lines without letting time pass; a headless run stops it here"};
+    }
+  }
+}
+
+void EndShow(Show& show) {
+  Machine& m = show.machine;
+  show.endFrame = CaptureFrame(m);
+  PresentFinal(m);
+  SetColor(m, 7, 0, 0);
+  SetCursorVisible(m, true);
+  ClearScreen(m);
+  EndProgram(m, 0);
+}
+
+}  // namespace textshow

@@ -1,0 +1,19 @@
+// The two screen dump formats of a run: hex (character byte, then
+// attribute byte, for each of the 80 cells of a line) and UTF-8 text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "frontends/frame.h"
+
+namespace textshow {
+
+// 25 lines of 320 lowercase hex digits, each ended by a line feed.
+std::string DumpScreenHex(const std::array<uint16_t, kFrameCells>& cells);
+
+// 25 lines of 80 characters in UTF-8, code 0 as a blank.
+std::string DumpScreenText(const std::array<uint16_t, kFrameCells>& cells);
+
+}  // namespace textshow

@@ -1,0 +1,61 @@
+// The plain records that pass between the emulated PC and a frontend:
+// a Frame to present, the input events a frontend reports, and the
+// outcome of a wait.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace textshow {
+
+inline constexpr int kFrameColumns = 80;
+inline constexpr int kFrameRows = 25;
+inline constexpr int kFrameCells = kFrameColumns * kFrameRows;
+
+// What the display shows at one moment: 80 x 25 cells (character in the
+// low byte, attribute in the high byte) read from the CRT start address,
+// and everything else a PC monitor would show besides the cells.
+struct Frame {
+  std::array<uint16_t, kFrameCells> cells{};
+  int cursorRow = 1;     // 1-based
+  int cursorColumn = 1;  // 1-based
+  bool cursorVisible = false;
+  uint8_t border = 0;    // overscan colour 0-15
+  int mouseX = 0;        // mouse driver units, 8 per cell
+  int mouseY = 0;
+  bool mouseVisible = false;
+  bool mono = false;
+};
+
+enum class InputKind : uint8_t {
+  Key,          // a keystroke: ascii (0 for an extended key) and scan code
+  MouseClick,   // buttons pressed until the next poll of the mouse, then released
+  MouseButtons, // the buttons now held (a real mouse)
+  MouseMove,    // the pointer moved to x, y (mouse driver units)
+  Close,        // the viewer closed the window or sent a signal
+};
+
+struct InputEvent {
+  InputKind kind = InputKind::Key;
+  uint8_t ascii = 0;
+  uint8_t scan = 0;
+  uint8_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+  int x = 0;
+  int y = 0;
+};
+
+inline constexpr int64_t kNoDeadline = INT64_MAX;
+
+enum class WaitEnd : uint8_t {
+  Reached,      // the deadline was reached or input arrived
+  NoInputLeft,  // headless: the show waits for the viewer and no event is left
+  StopReached,  // headless: --stop-after was reached
+};
+
+struct WaitOutcome {
+  std::vector<InputEvent> events;
+  WaitEnd end = WaitEnd::Reached;
+};
+
+}  // namespace textshow

@@ -1,0 +1,244 @@
+// The headless frontend: virtual time, scripted input, recorded frames.
+#include "frontends/headless.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace textshow {
+
+namespace {
+
+struct NamedKey {
+  const char* name;
+  uint8_t ascii;
+  uint8_t scan;
+};
+
+// PC keyboard codes: ascii and scan code as the BIOS stores them; extended
+// keys have ascii 0.
+constexpr NamedKey kNamedKeys[] = {
+    {"Esc", 27, 0x01},      {"Enter", 13, 0x1C}, {"Space", 32, 0x39}, {"Tab", 9, 0x0F},
+    {"Backspace", 8, 0x0E}, {"Comma", ',', 0x33}, {"Up", 0, 72},      {"Down", 0, 80},
+    {"Left", 0, 75},        {"Right", 0, 77},    {"PgUp", 0, 73},     {"PgDn", 0, 81},
+    {"Home", 0, 71},        {"End", 0, 79},      {"Ins", 0, 82},      {"Del", 0, 83},
+    {"F1", 0, 59},          {"F2", 0, 60},       {"F3", 0, 61},       {"F4", 0, 62},
+    {"F5", 0, 63},          {"F6", 0, 64},       {"F7", 0, 65},       {"F8", 0, 66},
+    {"F9", 0, 67},          {"F10", 0, 68},
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void SleepUntilMonotonic(int64_t ns) {
+  timespec ts{};
+  ts.tv_sec = ns / 1000000000;
+  ts.tv_nsec = ns % 1000000000;
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// Reads "1500" or "12.5" as nanoseconds.
+std::optional<int64_t> ParseMilliseconds(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int64_t whole = 0;
+  size_t i = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    whole = whole * 10 + (text[i] - '0');
+    if (whole > 1000000000000LL) return std::nullopt;
+  }
+  if (i == 0) return std::nullopt;
+  int64_t ns = whole * 1000000;
+  if (i < text.size()) {
+    if (text[i] != '.') return std::nullopt;
+    ++i;
+    int64_t scale = 100000;
+    if (i == text.size()) return std::nullopt;
+    for (; i < text.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+      ns += (text[i] - '0') * scale;
+      scale /= 10;
+    }
+  }
+  return ns;
+}
+
+}  // namespace
+
+std::optional<InputEvent> KeyNameEvent(std::string_view name) {
+  InputEvent e;
+  for (const NamedKey& k : kNamedKeys) {
+    if (SameName(name, k.name)) {
+      e.kind = InputKind::Key;
+      e.ascii = k.ascii;
+      e.scan = k.scan;
+      return e;
+    }
+  }
+  struct Button {
+    const char* name;
+    uint8_t bits;
+  };
+  for (Button b : {Button{"MouseLeft", 1}, Button{"MouseRight", 2}, Button{"MouseMiddle", 4}}) {
+    if (SameName(name, b.name)) {
+      e.kind = InputKind::MouseClick;
+      e.buttons = b.bits;
+      return e;
+    }
+  }
+  if (name.size() == 1) {
+    unsigned char c = static_cast<unsigned char>(name[0]);
+    if (c >= 33 && c <= 126) {
+      e.kind = InputKind::Key;
+      e.ascii = c;
+      e.scan = 0;
+      return e;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<ScheduledEvent>> ParseKeyList(std::string_view list, std::string& error) {
+  std::vector<ScheduledEvent> out;
+  if (list.empty()) return out;
+  size_t start = 0;
+  while (true) {
+    size_t comma = list.find(',', start);
+    std::string_view item = list.substr(start, comma == std::string_view::npos ? list.size() - start : comma - start);
+    ScheduledEvent ev;
+    if (!item.empty() && item[0] == '@') {
+      size_t colon = item.find(':');
+      if (colon == std::string_view::npos) {
+        error = "a timed key needs the form @MS:KEY: \"" + std::string(item) + "\"";
+        return std::nullopt;
+      }
+      auto ms = ParseMilliseconds(item.substr(1, colon - 1));
+      if (!ms) {
+        error = "not a time in milliseconds: \"" + std::string(item.substr(1, colon - 1)) + "\"";
+        return std::nullopt;
+      }
+      ev.atNs = *ms;
+      item = item.substr(colon + 1);
+    }
+    auto e = KeyNameEvent(item);
+    if (!e) {
+      error = "unknown key name \"" + std::string(item) + "\"";
+      return std::nullopt;
+    }
+    ev.event = *e;
+    out.push_back(ev);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+void HeadlessSetEvents(HeadlessState& h, const std::vector<ScheduledEvent>& events) {
+  h.untimed.clear();
+  h.timed.clear();
+  for (const ScheduledEvent& e : events) {
+    if (e.atNs)
+      h.timed.push_back(e);
+    else
+      h.untimed.push_back(e.event);
+  }
+  std::stable_sort(h.timed.begin(), h.timed.end(),
+                   [](const ScheduledEvent& a, const ScheduledEvent& b) { return *a.atNs < *b.atNs; });
+  h.nextTimed = 0;
+  h.nextUntimed = 0;
+  if (h.realtime) h.realOriginNs = MonotonicNs();
+}
+
+int64_t HeadlessNow(HeadlessState& h) {
+  if (h.realtime) h.nowNs = MonotonicNs() - h.realOriginNs;
+  return h.nowNs;
+}
+
+std::string FormatMilliseconds(int64_t ns) {
+  int64_t us = (ns + 500) / 1000;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(us / 1000),
+                static_cast<long long>(us % 1000));
+  return buf;
+}
+
+std::string FrameJsonLine(int64_t atNs, const std::array<uint16_t, kFrameCells>& cells) {
+  static const char* hex = "0123456789abcdef";
+  std::string line = "{\"t\": " + FormatMilliseconds(atNs) + ", \"cells\": \"";
+  line.reserve(line.size() + kFrameCells * 4 + 4);
+  for (uint16_t c : cells) {
+    uint8_t ch = c & 0xFF, at = c >> 8;
+    line += hex[ch >> 4];
+    line += hex[ch & 15];
+    line += hex[at >> 4];
+    line += hex[at & 15];
+  }
+  line += "\"}\n";
+  return line;
+}
+
+void HeadlessPresent(HeadlessState& h, const Frame& frame) {
+  if (h.anyRecorded && frame.cells == h.lastRecorded) return;
+  h.lastRecorded = frame.cells;
+  h.anyRecorded = true;
+  if (h.frames) {
+    std::string line = FrameJsonLine(HeadlessNow(h), frame.cells);
+    std::fwrite(line.data(), 1, line.size(), h.frames);
+  }
+}
+
+WaitOutcome HeadlessPoll(HeadlessState& h) {
+  WaitOutcome out;
+  int64_t now = HeadlessNow(h);
+  while (h.nextTimed < h.timed.size() && *h.timed[h.nextTimed].atNs <= now)
+    out.events.push_back(h.timed[h.nextTimed++].event);
+  return out;
+}
+
+WaitOutcome HeadlessWait(HeadlessState& h, int64_t deadlineNs, bool forViewer, bool keyboardEmpty) {
+  WaitOutcome out;
+  int64_t now = HeadlessNow(h);
+  // Events that are already due come first.
+  out = HeadlessPoll(h);
+  if (!out.events.empty()) return out;
+  if (forViewer && keyboardEmpty && h.nextUntimed < h.untimed.size()) {
+    out.events.push_back(h.untimed[h.nextUntimed++]);
+    return out;
+  }
+  int64_t nextEvent = h.nextTimed < h.timed.size() ? *h.timed[h.nextTimed].atNs : kNoDeadline;
+  int64_t target = std::min(deadlineNs, nextEvent);
+  if (target == kNoDeadline) {
+    out.end = WaitEnd::NoInputLeft;
+    return out;
+  }
+  if (h.stopAfterNs && target > *h.stopAfterNs) {
+    if (h.realtime)
+      SleepUntilMonotonic(h.realOriginNs + *h.stopAfterNs);
+    else
+      h.nowNs = std::max(now, *h.stopAfterNs);
+    out.end = WaitEnd::StopReached;
+    return out;
+  }
+  if (h.realtime)
+    SleepUntilMonotonic(h.realOriginNs + target);
+  else
+    h.nowNs = std::max(now, target);
+  return HeadlessPoll(h);
+}
+
+}  // namespace textshow

@@ -1,0 +1,48 @@
+// Helpers shared by the tests: a machine on the headless frontend, and
+// temporary folders for fixture files.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/machine.h"
+
+namespace textshow::testing {
+
+// A machine after boot with the headless frontend on the virtual clock.
+inline Machine MakeTestMachine() {
+  Machine m;
+  m.frontend.kind = FrontendKind::Headless;
+  ResetMachine(m);
+  return m;
+}
+
+// A fresh empty folder under the system's temporary folder, removed when
+// the object goes.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "textshow-test-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    char* made = mkdtemp(buf.data());
+    path = made ? made : tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+// Writes bytes to a file, creating or replacing it.
+inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace textshow::testing
