@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages textshow needs to build and test, where they
+# are missing, and configures and builds the program in build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libcli11-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "textshow setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build_dir=${TEXTSHOW_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TEXTSHOW_CMAKE_ARGS:-} > /dev/null
+cmake --build "$build_dir" -j"$jobs" ${TEXTSHOW_TARGET:+--target "$TEXTSHOW_TARGET"}

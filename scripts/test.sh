@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: a normal
+# build, and a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# that halts on the first report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash scripts/setup.sh
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+TEXTSHOW_BUILD_DIR=build-asan TEXTSHOW_CMAKE_ARGS="-DTEXTSHOW_SANITIZE=ON" bash scripts/setup.sh
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
