@@ -1,0 +1,87 @@
+// The tick clock, the delay and the tone queue on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "test_support.h"
+
+namespace textshow {
+namespace {
+
+using testing::MakeTestMachine;
+
+TEST(Clock, TickBoundaries) {
+  EXPECT_EQ(TicksAt(0), 0u);
+  EXPECT_EQ(TickStartNs(1), 54925402);  // 65536 / 1193182 s = 54925401.5 ns, rounded up
+  for (int64_t k : {1, 2, 18, 1000, 1573040, 100000000}) {
+    EXPECT_EQ(TicksAt(TickStartNs(k)), static_cast<uint32_t>(k)) << k;
+    EXPECT_EQ(TicksAt(TickStartNs(k) - 1), static_cast<uint32_t>(k - 1)) << k;
+  }
+}
+
+TEST(Clock, WaitTicksEndsAtTickChanges) {
+  struct Case {
+    int64_t startNs;
+    int n;
+    int64_t endNs;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {0, -5, 0},
+      {0, 1, TickStartNs(1)},
+      {TickStartNs(1) - 1, 1, TickStartNs(1)},  // the first change may come at once
+      {1000, 3, TickStartNs(3)},
+      {TickStartNs(5), 2, TickStartNs(7)},
+  };
+  for (const Case& c : cases) {
+    Machine m = MakeTestMachine();
+    m.frontend.headless.nowNs = c.startNs;
+    WaitTicks(m, c.n);
+    EXPECT_EQ(NowNs(m), c.endNs) << c.startNs << " + " << c.n;
+  }
+}
+
+TEST(Clock, DelayUnitsAreAFortyFourthOfATick) {
+  struct Case {
+    int units;
+    int64_t ns;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {1, DelayUnitsToNs(1)},
+      {44, DelayUnitsToNs(44)},
+      {-1, DelayUnitsToNs(65535)},  // taken as unsigned
+      {65536, 0},                   // only the low 16 bits count
+  };
+  EXPECT_EQ(DelayUnitsToNs(1), 1248305);
+  EXPECT_NEAR(static_cast<double>(DelayUnitsToNs(44)), static_cast<double>(TickStartNs(1)), 1.0);
+  for (const Case& c : cases) {
+    Machine m = MakeTestMachine();
+    Delay(m, c.units, CalibrateDelay(m));
+    EXPECT_EQ(NowNs(m), c.ns) << c.units;
+  }
+  // Consecutive delays add up without rounding drift beyond a nanosecond each.
+  Machine m = MakeTestMachine();
+  for (int i = 0; i < 790; ++i) Delay(m, 1, 0);
+  EXPECT_NEAR(static_cast<double>(NowNs(m)), static_cast<double>(DelayUnitsToNs(790)), 790.0);
+}
+
+TEST(Clock, TonesQueueOneAfterAnother) {
+  Machine m = MakeTestMachine();
+  m.audio.recording = true;
+  PlayTone(m, 50, 0.2);  // starts at once, returns at once
+  EXPECT_EQ(NowNs(m), 0);
+  PlayTone(m, 120, 0.2);  // waits for the first to end
+  EXPECT_EQ(NowNs(m), TicksToNs(0.2));
+  PlayTone(m, 25000, 0.3);  // a silent pause
+  WaitTones(m);
+  EXPECT_EQ(NowNs(m), TicksToNs(0.2) * 2 + TicksToNs(0.3));
+  ASSERT_GE(m.audio.speaker.size(), 4u);
+  EXPECT_EQ(m.audio.speaker[0].frequency, 50);
+  EXPECT_EQ(m.audio.speaker[2].atNs, TicksToNs(0.2));
+  EXPECT_EQ(m.audio.speaker[2].frequency, 120);
+  EXPECT_EQ(m.audio.speaker[4].frequency, 0);  // 25000 Hz sounds as silence
+}
+
+}  // namespace
+}  // namespace textshow
