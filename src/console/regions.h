@@ -24,7 +24,9 @@ void SaveRegion(Machine& m, int top, int left, int bottom, int right, std::span<
 
 // Moves the cells inside the rectangle by n rows or columns on the given
 // page (255: the active page); the strip left behind gets spaces and keeps
-// its attributes. n = 0 does nothing.
+// its attributes. n = 0 does nothing. Outside the contract they work on
+// the part of the rectangle on the page's 25 x 80 screen, n < 0 does
+// nothing and n beyond the rectangle's extent blanks all of it.
 void ScrollRegionUp(Machine& m, int top, int left, int bottom, int right, int n, int page);
 void ScrollRegionDown(Machine& m, int top, int left, int bottom, int right, int n, int page);
 void ScrollRegionLeft(Machine& m, int top, int left, int bottom, int right, int n, int page);

@@ -6,7 +6,8 @@
 // inclusive. The primitives check no contract and report nothing; outside
 // their contracts they stay memory-safe: a cell is written at the offset
 // (row - 1) * 80 + (column - 1) from the start of its page, as on the PC,
-// and only when that offset lies inside video memory.
+// and only when that offset lies inside video memory. Integer arguments
+// are 16-bit values: a wider one is cut to its low 16 bits.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,9 @@ void FillSequence(std::span<int16_t> destination, int start, int count);
 // Index into video memory of a cell of a page, or -1 outside it.
 int VideoIndex(const Machine& m, int pageStartCell, int row, int column);
 
-// The first cell of the active page.
+// The first cell of display page p (the BIOS page size in whole 16-byte
+// units), and of the active page.
+int PageStart(const Machine& m, int page);
 int ActivePageStart(const Machine& m);
 
 }  // namespace textshow
