@@ -13,8 +13,10 @@ namespace {
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kFramePeriodNs = kNsPerSecond / 60;
 // How far real time may have run past the last deadline before the next
-// wait starts afresh from now instead of from that deadline.
-constexpr int64_t kChainSlackNs = 5000000;
+// wait starts afresh from now instead of from that deadline. It covers a
+// slow draw between two steps (which the chain absorbs, so an effect keeps
+// its length) but not a stall such as a suspended program.
+constexpr int64_t kChainSlackNs = 50000000;
 
 bool FrameChanged(const Machine& m, const Frame& a, const Frame& b) {
   if (a.cells != b.cells) return true;
