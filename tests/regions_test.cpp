@@ -13,14 +13,11 @@
 namespace textshow {
 namespace {
 
+using testing::FillPattern;
 using testing::MakeTestMachine;
 
 constexpr int kPageCells = kBiosPageBytes / 2;
 
-void FillPattern(Machine& m) {
-  for (int i = 0; i < kVideoCells; ++i)
-    m.video[i] = MakeCell(static_cast<uint8_t>(i * 7 + 3), static_cast<uint8_t>(i * 13 + 1));
-}
 
 // A stored screen whose cells all differ from the display's pattern.
 std::vector<Cell> StoredScreen(size_t n = kScreenCells) {

@@ -11,16 +11,11 @@
 namespace textshow {
 namespace {
 
+using testing::FillPattern;
 using testing::MakeTestMachine;
 
 constexpr int kPageCells = kBiosPageBytes / 2;
 
-// Every cell of video memory different from its neighbours, so that a
-// stray or missing write shows.
-void FillPattern(Machine& m) {
-  for (int i = 0; i < kVideoCells; ++i)
-    m.video[i] = MakeCell(static_cast<uint8_t>(i * 7 + 3), static_cast<uint8_t>(i * 13 + 1));
-}
 
 Cell At(const Machine& m, int row, int column, int page = 0) {
   return m.video[page * kPageCells + (row - 1) * kColumns + (column - 1)];

@@ -20,6 +20,13 @@ inline Machine MakeTestMachine() {
   return m;
 }
 
+// Every cell of video memory different from its neighbours, so that a
+// stray or missing write shows.
+inline void FillPattern(Machine& m) {
+  for (int i = 0; i < kVideoCells; ++i)
+    m.video[i] = MakeCell(static_cast<uint8_t>(i * 7 + 3), static_cast<uint8_t>(i * 13 + 1));
+}
+
 // A fresh empty folder under the system's temporary folder, removed when
 // the object goes.
 struct TempDir {

@@ -5,19 +5,22 @@
 
 namespace textshow {
 
-std::string DumpScreenHex(const std::array<uint16_t, kFrameCells>& cells) {
+void AppendCellsHex(std::string& out, const std::array<uint16_t, kFrameCells>& cells, int from, int count) {
   static const char* hex = "0123456789abcdef";
+  for (int i = from; i < from + count; ++i) {
+    uint8_t ch = cells[i] & 0xFF, at = cells[i] >> 8;
+    out += hex[ch >> 4];
+    out += hex[ch & 15];
+    out += hex[at >> 4];
+    out += hex[at & 15];
+  }
+}
+
+std::string DumpScreenHex(const std::array<uint16_t, kFrameCells>& cells) {
   std::string out;
   out.reserve(kFrameRows * (kFrameColumns * 4 + 1));
   for (int r = 0; r < kFrameRows; ++r) {
-    for (int c = 0; c < kFrameColumns; ++c) {
-      uint16_t cell = cells[r * kFrameColumns + c];
-      uint8_t ch = cell & 0xFF, at = cell >> 8;
-      out += hex[ch >> 4];
-      out += hex[ch & 15];
-      out += hex[at >> 4];
-      out += hex[at & 15];
-    }
+    AppendCellsHex(out, cells, r * kFrameColumns, kFrameColumns);
     out += '\n';
   }
   return out;

@@ -10,6 +10,10 @@
 
 namespace textshow {
 
+// Appends cells [from, from + count) as lowercase hex: the character byte,
+// then the attribute byte of each.
+void AppendCellsHex(std::string& out, const std::array<uint16_t, kFrameCells>& cells, int from, int count);
+
 // 25 lines of 320 lowercase hex digits, each ended by a line feed.
 std::string DumpScreenHex(const std::array<uint16_t, kFrameCells>& cells);
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/dump.h"
+
 namespace textshow {
 
 namespace {
@@ -178,16 +180,9 @@ std::string FormatMilliseconds(int64_t ns) {
 }
 
 std::string FrameJsonLine(int64_t atNs, const std::array<uint16_t, kFrameCells>& cells) {
-  static const char* hex = "0123456789abcdef";
   std::string line = "{\"t\": " + FormatMilliseconds(atNs) + ", \"cells\": \"";
   line.reserve(line.size() + kFrameCells * 4 + 4);
-  for (uint16_t c : cells) {
-    uint8_t ch = c & 0xFF, at = c >> 8;
-    line += hex[ch >> 4];
-    line += hex[ch & 15];
-    line += hex[at >> 4];
-    line += hex[at & 15];
-  }
+  AppendCellsHex(line, cells, 0, kFrameCells);
   line += "\"}\n";
   return line;
 }
