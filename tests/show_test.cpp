@@ -254,3 +254,73 @@ TEST(CommandLine, PackAndExtractRoundTrip) {
 
 }  // namespace
 }  // namespace textshow
+
+namespace textshow {
+namespace {
+
+// A screen file: the 7-byte memory-image header and 2000 cells of one
+// character in one attribute.
+std::string ScreenFile(char ch, uint8_t attribute) {
+  std::string f = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
+  for (int i = 0; i < 2000; ++i) {
+    f += ch;
+    f += static_cast<char>(attribute);
+  }
+  return f + '\x1A';
+}
+
+TEST(Show, DosNamesDrivesAndSafe) {
+  struct Case {
+    const char* name;
+    const char* line;
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {"relative, any case", "LOAD screens\\blue.scr 1", {}, 0},
+      {"root of the drive", "LOAD \\SCREENS\\BLUE.SCR 1", {}, 0},
+      {"long name cut to 8.3", "LOAD SCREENS\\BLUESCREEN.SCR 1", {}, 1},
+      {"mapped drive", "LOAD D:\\BLUE.SCR 1", {"--drive", "D=@/screens"}, 0},
+      {"unmapped drive is the carrier's folder", "LOAD D:\\SCREENS\\BLUE.SCR 1", {}, 0},
+      {"outside the folder", "LOAD ..\\OUTSIDE.SCR 1", {}, 0},
+      {"outside the folder with --safe", "LOAD ..\\OUTSIDE.SCR 1", {"--safe"}, 1},
+  };
+  for (const Case& c : cases) {
+    TempDir top;
+    std::filesystem::create_directories(top.path / "show" / "screens");
+    testing::WriteBytes(top.path / "show" / "screens" / "BLUE.SCR", ScreenFile('b', 0x1F));
+    testing::WriteBytes(top.path / "OUTSIDE.SCR", ScreenFile('o', 0x4E));
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+      if (a.rfind("D=@", 0) == 0) a = "D=" + (top.path / "show").string() + a.substr(3);
+      args.push_back(a);
+    }
+    std::string text = testing::CrLf({c.line, "SLEEP 0"});
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    std::vector<uint8_t> carrier = PackCarrier(bytes);
+    auto exe = top.path / "show" / "SHOW.EXE";
+    testing::WriteBytes(exe, std::string(carrier.begin(), carrier.end()));
+    std::ostringstream out, err;
+    std::vector<std::string> all = {"--headless", exe.string(), "--dump-text", "-"};
+    all.insert(all.end(), args.begin(), args.end());
+    int status = RunTextshow(all, out, err, false);
+    if (c.status == 0) {
+      EXPECT_EQ(status, 4) << c.name << ": " << err.str();  // loaded, then waits at SLEEP 0
+      EXPECT_TRUE(out.str().rfind("bbbb", 0) == 0 || out.str().rfind("oooo", 0) == 0) << c.name;
+    } else {
+      EXPECT_EQ(status, c.status) << c.name << ": " << err.str();
+      EXPECT_NE(err.str().find("not found.  Try again."), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(Show, CarrierShorterThanAHeader) {
+  TempDir dir;
+  testing::WriteBytes(dir.path / "TINY.EXE", "MZ\x01");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunTextshow({"--headless", (dir.path / "TINY.EXE").string()}, out, err, false), 3);
+  EXPECT_EQ(err.str(), "Input past end of file\n");
+}
+
+}  // namespace
+}  // namespace textshow
