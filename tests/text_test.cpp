@@ -202,11 +202,22 @@ TEST(CrawlText, DurationAndKeys) {
 }
 
 TEST(CrawlText, FirstStepIsBlankInTheCurrentColours) {
-  ShowRun r = RunShow(CrLf({"AT 24,1", "PRINT \"old\"", "COLOR 14,1", "CRAWL \"x\"", "SLEEP 0"}));
-  EXPECT_EQ(r.status, 4) << r.err;
-  for (int col = 1; col <= 80; ++col) {
-    EXPECT_EQ(r.Char(24, col), ' ') << col;
-    EXPECT_EQ(r.Attr(24, col), 0x1E) << col;
+  struct Case {
+    const char* crwlat;  // "" for none
+    int left;
+    int right;
+  };
+  const Case cases[] = {{"", 1, 80}, {"CRWLAT 24,9,75,0", 9, 75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crwlat);
+    ShowRun r = RunShow(CrLf({"AT 24,1", "PRINT \"" + std::string(80, 'o') + "\"", "COLOR 14,1", c.crwlat, "CRAWL \"x\"",
+                              "SLEEP 0"}));
+    EXPECT_EQ(r.status, 4) << r.err;
+    for (int col = 1; col <= 80; ++col) {
+      bool inside = col >= c.left && col <= c.right;
+      EXPECT_EQ(r.Char(24, col), inside ? ' ' : 'o') << col;
+      EXPECT_EQ(r.Attr(24, col), inside ? 0x1E : 0x00) << col;
+    }
   }
 }
 
