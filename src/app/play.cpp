@@ -24,8 +24,11 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Headless runs on the virtual clock stop a show that loops this long
-// without ever letting time pass.
-constexpr uint64_t kMaxLinesWithoutTime = 10000000;
+// without ever letting time pass. The PC ran a few thousand script lines a
+// second, so this many lines without a wait would have frozen it for a
+// good while; a GOTO to a missing label restarts the script and reaches
+// the limit in well under a second.
+constexpr uint64_t kMaxLinesWithoutTime = 100000;
 
 bool OpenOutput(const std::string& path, FilePtr& file, std::ostream& err) {
   if (path.empty()) return true;

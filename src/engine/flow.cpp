@@ -1,9 +1,122 @@
-// Label lines, loop replays, and the handlers of the flow commands.
+// Label lines, jumps, menus, paging, waits, loop recording and replay.
+// None of it runs a command itself: a jump only moves the script's read
+// position and sometimes leaves another script line in currentLine for the
+// dispatch tests that follow.
 #include "engine/flow.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "console/clock.h"
+#include "console/errors.h"
+#include "console/input.h"
+#include "engine/line_cut.h"
+#include "engine/numbers.h"
 #include "engine/show.h"
 
 namespace textshow {
+
+namespace {
+
+constexpr char kEsc = 27;
+
+bool IsEsc(const std::string& key) { return key.size() == 1 && key[0] == kEsc; }
+
+bool IsLabelLine(const std::string& line) { return !line.empty() && line[0] == ':'; }
+
+// Reads the next script line into currentLine.
+const std::string& NextLine(Show& show) {
+  TakeScriptLine(show, ReadScriptLine(show.source));
+  return show.currentLine;
+}
+
+// A label line met by a search or by paging: the current label becomes the
+// previous one, whatever the previous one held.
+void ShiftLabel(PageTracker& pages, const std::string& line) {
+  pages.previousLabel = pages.currentLabel;
+  pages.currentLabel = line;
+}
+
+// The pointer shown at row 2, column 6 while WAIT and PAUSE wait.
+void ShowPointer(Show& show) {
+  if (show.settings.mouseEnabled == 0) return;
+  MouseShow(show.machine);
+  MouseMoveTo(show.machine, 40, 10);
+}
+
+void HidePointer(Show& show) {
+  if (show.settings.mouseEnabled != 0) MouseHide(show.machine);
+}
+
+// The upper case of a key as BASIC's UCASE$ gives it: only a-z change.
+std::string UpperKey(std::string key) {
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return key;
+}
+
+void FirstPage(Show& show) {
+  RewindScript(show.source);
+  while (!AtScriptEnd(show.source)) {
+    const std::string& line = NextLine(show);
+    if (IsLabelLine(line)) {
+      show.pages.previousLabel = line;
+      show.pages.currentLabel = line;
+      // The line after the label meets the dispatch tests that follow the
+      // wait; a label that is the script's last line has none, and reading
+      // on is the fatal error of reading past the end.
+      NextLine(show);
+      return;
+    }
+  }
+  RewindScript(show.source);
+}
+
+void NextPage(Show& show) {
+  while (!AtScriptEnd(show.source)) {
+    const std::string& line = NextLine(show);
+    if (IsLabelLine(line)) {
+      if (line == show.pages.currentLabel)
+        show.pages.previousLabel = show.pages.currentLabel;
+      else
+        ShiftLabel(show.pages, line);
+      return;
+    }
+  }
+  RewindScript(show.source);
+}
+
+// Back to the label recorded as the previous one, found by reading from
+// the start for a line equal to it; the current label met first (on the
+// first page) starts the current page again.
+void PreviousPage(Show& show, const std::string& saved) {
+  RewindScript(show.source);
+  while (!AtScriptEnd(show.source)) {
+    const std::string& line = NextLine(show);
+    if (IsLabelLine(line)) {
+      if (line == show.pages.currentLabel) {
+        show.pages.previousLabel = show.pages.currentLabel;
+        return;
+      }
+      ShiftLabel(show.pages, line);
+    }
+    if (line == saved) return;
+  }
+  RewindScript(show.source);
+}
+
+// The target of a jump line: from its first colon to its end, trailing
+// blanks included; "" when the line has no colon.
+std::string JumpTarget(const std::string& line) {
+  int p = Instr(line, ':');
+  return p == 0 ? std::string() : Mid(line, p);
+}
+
+// Waits for the viewer until input arrives; never spins.
+void AwaitViewer(Show& show) { WaitForInput(show.machine, kNoDeadline, true); }
+
+}  // namespace
 
 void TrackLabelLine(PageTracker& pages, const std::string& line) {
   if (pages.previousLabel.empty())
@@ -38,13 +151,185 @@ void FetchReplayLine(Show& show) {
   }
 }
 
-// The handlers below are not built yet; the dispatcher already routes
-// their lines here.
-void RunInput(Show&) {}
-void RunWait(Show&) {}
-void RunPause(Show&) {}
-void RunDelay(Show&) {}
-void RunGoto(Show&) {}
-void RunDoLoop(Show&) {}
+bool JumpToLabel(Show& show, const std::string& target) {
+  RewindScript(show.source);
+  while (!AtScriptEnd(show.source)) {
+    const std::string& line = NextLine(show);
+    if (IsLabelLine(line)) ShiftLabel(show.pages, line);
+    if (line == target) return true;
+  }
+  return false;
+}
+
+void NavigatePage(Show& show, std::string key, int buttons) {
+  if (buttons == 1)
+    key = "LB";
+  else if (buttons > 1)
+    key = "RB";
+  if (key.size() <= 1) return;
+  if (buttons == 0) {
+    switch (static_cast<uint8_t>(key.back())) {
+      case 71:  // Home
+        FirstPage(show);
+        return;
+      case 77:  // Right
+      case 81:  // PgDn
+      case 80:  // Down
+        key = "RB";
+        break;
+      case 75:  // Left
+      case 73:  // PgUp
+      case 72:  // Up
+        key = "LB";
+        break;
+      default:
+        return;
+    }
+  }
+  std::string saved = show.pages.previousLabel;
+  if (key == "RB")
+    NextPage(show);
+  else
+    PreviousPage(show, saved);
+}
+
+std::string PollKey(Show& show) {
+  std::string key = ReadKey(show.machine);
+  int x = 0, y = 0, buttons = 0;
+  MouseState(show.machine, x, y, buttons);
+  if (buttons != 0) key = "G";
+  return key;
+}
+
+void RunGoto(Show& show) {
+  const std::string& line = show.currentLine;
+  std::string target = JumpTarget(line);
+  if (target.empty()) {
+    // A bare RETURN only clears the return; a GOTO without a colon does
+    // nothing at all.
+    if (StartsWith(line, "RET")) show.returnEnabled = 0;
+    return;
+  }
+  // The target comes from the folded line while the label lines searched
+  // are not folded: a label written in lower case is never found.
+  if (!JumpToLabel(show, target)) RewindScript(show.source);
+  show.returnEnabled = 0;
+}
+
+void RunInput(Show& show) {
+  Machine& m = show.machine;
+  int buttons = 0;
+  FlushKeys(m);
+  std::string key;
+  // No ESC test here: ESC is an ordinary key of the menu, and the pointer
+  // is not shown.
+  while (true) {
+    key = ReadKey(m);
+    int x = 0, y = 0;
+    MouseState(m, x, y, buttons);
+    if (buttons != 0 || !key.empty()) break;
+    AwaitViewer(show);
+  }
+  if (key.size() > 1 || buttons != 0) {
+    NavigatePage(show, key, buttons);
+    return;
+  }
+  key = UpperKey(key);
+  // The first line after INPUT is always read as an IF line, whatever it
+  // holds; later ones only while they begin with IF. They are not folded.
+  NextLine(show);
+  while (true) {
+    const std::string& line = show.currentLine;
+    std::string choice = line.size() >= 4 ? UpperKey(line.substr(3, 1)) : std::string();
+    if (choice == key) {
+      std::string target = JumpTarget(line);
+      if (target.empty()) return;
+      if (JumpToLabel(show, target)) {
+        show.returnEnabled = 1;
+      } else {
+        RewindScript(show.source);
+        NextLine(show);
+      }
+      return;
+    }
+    NextLine(show);
+    if (!StartsWith(show.currentLine, "IF")) return;
+  }
+}
+
+void RunWait(Show& show) {
+  Machine& m = show.machine;
+  FlushKeys(m);
+  std::string key;
+  int buttons = 0;
+  ShowPointer(show);
+  while (key.empty()) {
+    key = ReadKey(m);
+    int x = 0, y = 0;
+    MouseState(m, x, y, buttons);
+    if (buttons != 0) break;
+    if (IsEsc(key)) EndShow(show);
+    if (key.empty()) AwaitViewer(show);
+  }
+  // An ordinary key only ends the wait; it is used up.
+  if (key.size() > 1 || buttons != 0) NavigatePage(show, key, buttons);
+  HidePointer(show);
+}
+
+void RunPause(Show& show) {
+  FlushKeys(show.machine);
+  std::string key;
+  ShowPointer(show);
+  // Extended keys and buttons only end the pause: it never pages.
+  while (key.empty()) {
+    key = PollKey(show);
+    if (IsEsc(key)) EndShow(show);
+    if (key.empty()) AwaitViewer(show);
+  }
+  HidePointer(show);
+}
+
+void RunDelay(Show& show) {
+  Machine& m = show.machine;
+  FlushKeys(m);
+  double value = ReadValue(Mid(show.currentLine, 7));
+  // A single-precision variable cannot hold more.
+  if (!(std::fabs(value) <= std::numeric_limits<float>::max())) Fatal(kOverflow);
+  float seconds = static_cast<float>(value);
+  int64_t start = ReadTicks(m);
+  // 18 ticks a second, not 18.2; the sum of the tick count and the single-
+  // precision product is rounded half to even (DELAY .1 waits 2 ticks).
+  float sum = static_cast<float>(start) + 18.0f * seconds;
+  int64_t target = RoundToLong(sum);
+  while (true) {
+    int64_t now = ReadTicks(m);
+    if (now >= target) return;
+    std::string key = PollKey(show);
+    if (IsEsc(key)) EndShow(show);
+    if (!key.empty()) {
+      target = ReadTicks(m);
+      continue;
+    }
+    WaitForInput(m, TickStartNs(target), false);
+  }
+}
+
+void RunDoLoop(Show& show) {
+  LoopRecording& loop = show.loop;
+  for (std::string& s : loop.slots) s.clear();
+  loop.slotLines.fill(0);
+  int n = 1;
+  while (true) {
+    // The 20 slots hold 19 body lines and the LOOP line.
+    if (n >= static_cast<int>(loop.slots.size())) Fatal(kSubscriptOutOfRange);
+    loop.slots[n] = NextLine(show);
+    loop.slotLines[n] = show.source.lineNumber;
+    // Recorded lines are not folded: a lower-case loop line is not seen.
+    if (StartsWith(loop.slots[n], "LOOP")) break;
+    ++n;
+  }
+  loop.loopRepeats = ReadNumber(Mid(loop.slots[n], 5));
+  loop.loopLineCount = static_cast<int16_t>(n - 1);
+}
 
 }  // namespace textshow

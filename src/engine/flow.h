@@ -35,6 +35,22 @@ void FetchReplayLine(Show& show);
 // Cancels a replay (ESC in the line loop).
 void CancelReplay(LoopRecording& loop);
 
+// Searches the script from its first line for a line equal to the target
+// (same characters, same case, same length; script lines are not folded),
+// passing every label line on the way to the page tracker. True when found;
+// the last line read is left in currentLine either way.
+bool JumpToLabel(Show& show, const std::string& target);
+
+// The paging of a wait: buttons 1 pages back, 2 or more forward; extended
+// keys Home (first page), Right, PgDn, Down (next page), Left, PgUp, Up
+// (previous page); anything else does nothing. The read position moves and
+// currentLine holds the last line read.
+void NavigatePage(Show& show, std::string key, int buttons);
+
+// One look at the keyboard and the mouse: the key ReadKey gives ("" for
+// none), or "G" when a mouse button is down.
+std::string PollKey(Show& show);
+
 // The command handlers the dispatcher calls.
 void RunInput(Show& show);
 void RunWait(Show& show);
