@@ -2,6 +2,7 @@
 // headless contract (keys, dumps, trace, frames, stop-after).
 #include <gtest/gtest.h>
 
+#include "app/play.h"
 #include "show_runner.h"
 
 namespace textshow {
@@ -203,9 +204,19 @@ TEST(Show, StopAfterAndNoInputLeft) {
   EXPECT_EQ(r.status, 4);
   ShowRun idle = RunShow(CrLf({"SLEEP 0"}));
   EXPECT_EQ(idle.status, 4);
-  // A show that loops without waiting cannot hang a headless run.
-  ShowRun spin = RunShow(CrLf({"' spin", "GOTO :SPIN", "LOAD"}));
-  EXPECT_TRUE(spin.status == 4 || spin.status == 1) << spin.err;
+  // A show that loops without waiting cannot hang a headless run: the GOTO
+  // target does not exist, so the script restarts for ever.
+  TempDir dir;
+  std::string script = CrLf({"' spin", "GOTO :SPIN"});
+  std::vector<uint8_t> carrier = PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
+  testing::WriteBytes(dir.path / "SPIN.EXE", std::string(carrier.begin(), carrier.end()));
+  PlayOptions o;
+  o.carrier = (dir.path / "SPIN.EXE").string();
+  o.headless = true;
+  o.maxLinesWithoutTime = 5000;
+  std::ostringstream out, err;
+  EXPECT_EQ(PlayShow(o, out, err), 4);
+  EXPECT_NE(err.str().find("5000 lines without letting time pass"), std::string::npos) << err.str();
 }
 
 TEST(Show, RunCommandPolicy) {

@@ -93,7 +93,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
   h.frames = frames.get();
   show->trace = trace.get();
-  show->maxLinesWithoutTime = o.realtime ? 0 : kMaxLinesWithoutTime;
+  show->maxLinesWithoutTime = o.realtime ? 0 : o.maxLinesWithoutTime;
   ResetMachine(m);
   HeadlessSetEvents(h, *events);
 

@@ -30,6 +30,10 @@ struct PlayOptions {
   std::string trace;
   std::optional<int64_t> stopAfterMs;
   std::optional<uint32_t> seed;
+  // A headless run on the virtual clock stops a show that runs this many
+  // lines without ever letting time pass (it could only wait for an ESC
+  // that never comes).
+  uint64_t maxLinesWithoutTime = 1000000;
 };
 
 int PlayShow(const PlayOptions& options, std::ostream& out, std::ostream& err);
