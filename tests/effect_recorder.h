@@ -1,0 +1,102 @@
+// Running one transition effect on a test machine and keeping what the
+// display showed: a frame at the start of every wait at which the display
+// had changed (as a headless run records them with --every-wait), the
+// screen at the end, and the virtual time the effect took.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/clock.h"
+#include "screens/store.h"
+#include "test_support.h"
+
+namespace textshow::testing {
+
+using Screen = std::array<Cell, kScreenCells>;
+
+struct RecordedFrame {
+  int64_t atUs = 0;  // virtual microseconds since the effect began
+  Screen cells{};
+  Cell At(int row, int column) const { return cells[static_cast<size_t>((row - 1) * 80 + (column - 1))]; }
+};
+
+struct EffectRun {
+  std::vector<RecordedFrame> frames;  // the last one is the final screen, when it changed
+  Screen final{};
+  int64_t elapsedNs = 0;
+  Cell At(int row, int column) const { return final[static_cast<size_t>((row - 1) * 80 + (column - 1))]; }
+  // The effect's duration in Delay units (1/44 tick), rounded.
+  int64_t Units() const { return UnitsOfNs(elapsedNs); }
+  static int64_t UnitsOfNs(int64_t ns) {
+    long double units = static_cast<long double>(ns) * kPitHz * 44 / (static_cast<long double>(kTickDivisor) * 1e9L);
+    return static_cast<int64_t>(units + 0.5L);
+  }
+  static int64_t UnitsOfUs(int64_t us) { return UnitsOfNs(us * 1000); }
+};
+
+// What the effect starts from and draws.
+struct EffectSetup {
+  std::vector<Cell> display;  // the display before the effect (2000 cells)
+  std::vector<Cell> store;    // the store the effect draws from
+  int prevSlot = 0;
+  int newSlot = 2000;
+  std::vector<Cell> prevStore;  // when not empty, the previous page's own store
+  int effectDelay = 0;
+  EffectRect rect;
+  uint32_t seed = 1234;
+};
+
+inline std::vector<RecordedFrame> ParseFrames(const std::string& text) {
+  std::vector<RecordedFrame> frames;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t t = line.find("\"t\": ");
+    size_t cells = line.find("\"cells\": \"");
+    if (t == std::string::npos || cells == std::string::npos) continue;
+    RecordedFrame f;
+    size_t dot = line.find('.', t);
+    f.atUs = std::stoll(line.substr(t + 5, dot - t - 5)) * 1000 + std::stoll(line.substr(dot + 1, 3));
+    size_t hex = cells + 10;
+    if (line.size() < hex + kScreenCells * 4) continue;
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    auto byte = [&](size_t at) { return static_cast<uint8_t>(nibble(line[at]) * 16 + nibble(line[at + 1])); };
+    for (size_t i = 0; i < kScreenCells; ++i) f.cells[i] = MakeCell(byte(hex + i * 4), byte(hex + i * 4 + 2));
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// Runs effect `number` as RunEffect chooses it, with --every-wait recording
+// and the random effects seeded (--seed).
+inline EffectRun RecordEffect(int number, const EffectSetup& s) {
+  Machine m = MakeTestMachine();
+  m.present.everyWait = true;
+  m.seed = s.seed;
+  for (size_t i = 0; i < s.display.size() && i < kScreenCells; ++i) m.video[i] = s.display[i];
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  m.frontend.headless.frames = out;
+  int64_t start = NowNs(m);
+  const std::vector<Cell>& prev = s.prevStore.empty() ? s.store : s.prevStore;
+  RunEffect(m, number, prev, s.prevSlot, s.store, s.newSlot, s.rect, s.effectDelay);
+  EffectRun run;
+  run.elapsedNs = NowNs(m) - start;
+  PresentFinal(m);
+  std::fclose(out);
+  run.frames = ParseFrames(std::string(buffer, size));
+  std::free(buffer);
+  for (int i = 0; i < kScreenCells; ++i) run.final[static_cast<size_t>(i)] = m.video[static_cast<size_t>(i)];
+  return run;
+}
+
+}  // namespace textshow::testing
