@@ -75,28 +75,36 @@ inline std::vector<RecordedFrame> ParseFrames(const std::string& text) {
   return frames;
 }
 
+// Runs `run` on the machine with --every-wait recording from now on.
+template <class F>
+EffectRun Record(Machine& m, F&& run) {
+  m.present.everyWait = true;
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  std::FILE* before = m.frontend.headless.frames;
+  m.frontend.headless.frames = out;
+  int64_t start = NowNs(m);
+  run();
+  EffectRun result;
+  result.elapsedNs = NowNs(m) - start;
+  PresentFinal(m);
+  std::fclose(out);
+  m.frontend.headless.frames = before;
+  result.frames = ParseFrames(std::string(buffer, size));
+  std::free(buffer);
+  for (int i = 0; i < kScreenCells; ++i) result.final[static_cast<size_t>(i)] = m.video[static_cast<size_t>(i)];
+  return result;
+}
+
 // Runs effect `number` as RunEffect chooses it, with --every-wait recording
 // and the random effects seeded (--seed).
 inline EffectRun RecordEffect(int number, const EffectSetup& s) {
   Machine m = MakeTestMachine();
-  m.present.everyWait = true;
   m.seed = s.seed;
   for (size_t i = 0; i < s.display.size() && i < kScreenCells; ++i) m.video[i] = s.display[i];
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&buffer, &size);
-  m.frontend.headless.frames = out;
-  int64_t start = NowNs(m);
   const std::vector<Cell>& prev = s.prevStore.empty() ? s.store : s.prevStore;
-  RunEffect(m, number, prev, s.prevSlot, s.store, s.newSlot, s.rect, s.effectDelay);
-  EffectRun run;
-  run.elapsedNs = NowNs(m) - start;
-  PresentFinal(m);
-  std::fclose(out);
-  run.frames = ParseFrames(std::string(buffer, size));
-  std::free(buffer);
-  for (int i = 0; i < kScreenCells; ++i) run.final[static_cast<size_t>(i)] = m.video[static_cast<size_t>(i)];
-  return run;
+  return Record(m, [&] { RunEffect(m, number, prev, s.prevSlot, s.store, s.newSlot, s.rect, s.effectDelay); });
 }
 
 }  // namespace textshow::testing

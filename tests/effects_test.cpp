@@ -482,6 +482,13 @@ TEST(Effects, BandSweepRunsOnInRowMajorOrder) {
   EffectRun run = RecordEffect(21, s);
   for (int c = 1; c <= 11; ++c) EXPECT_EQ(run.frames[0].At(25, c), Cell{0}) << c;
   EXPECT_EQ(run.frames[0].At(24, 1), PageCell(kPageBase[3], 25, 1));
+  // SHOW's previous page is a store of one page: past it, zero cells too.
+  s.prevStore = PatternPage(kPrevBase);
+  s.prevSlot = 0;
+  run = RecordEffect(21, s);
+  for (int c = 1; c <= 11; ++c) EXPECT_EQ(run.frames[0].At(25, c), Cell{0}) << c;
+  EXPECT_EQ(run.frames[0].At(24, 1), Prev(25, 1));
+  EXPECT_TRUE(IsNewPage(run.final));
 }
 
 TEST(Effects, SqueezeLeftFirstSteps) {
