@@ -33,7 +33,7 @@ using testing::WriteBytes;
 constexpr int kLibBase = kPageBase[2];  // the cells library screens are cut from
 
 LibraryScreen Screen(const std::string& name, int top, int left, int bottom, int right, int base = kLibBase) {
-  return {name, top, left, bottom, right, RectangleCells(PatternPage(base), top, left, bottom, right)};
+  return {name, top, left, bottom, right, RectangleCells(base, top, left, bottom, right)};
 }
 
 Cell Lib(int r, int c, int base = kLibBase) { return PageCell(base, r, c); }
@@ -252,7 +252,7 @@ TEST(Library, BadLibraries) {
       {"right left of left", with([&](auto& w) { std::tie(w[record], w[record + 1]) = header(2, 10, 4, 3); }), 3, 0},
       {"all bytes 255", with([&](auto& w) { std::fill(w.begin() + 2, w.end(), int16_t{-1}); }), 1, 0},
   };
-  std::vector<Cell> cells = RectangleCells(PatternPage(kLibBase), 2, 3, 4, 10);
+  std::vector<Cell> cells = RectangleCells(kLibBase, 2, 3, 4, 10);
   for (const Case& c : cases) {
     for (int effect : {1, 17, 21, 22, 25, 26}) {
       SCOPED_TRACE(std::string(c.name) + ", effect " + std::to_string(effect));

@@ -87,11 +87,12 @@ struct LibraryScreen {
   std::vector<Cell> cells;
 };
 
-// The cells of a page inside a rectangle, row by row.
-inline std::vector<Cell> RectangleCells(const std::vector<Cell>& page, int top, int left, int bottom, int right) {
+// The cells of the pattern page with the given base inside a rectangle, row
+// by row (rows below 25 continue the pattern).
+inline std::vector<Cell> RectangleCells(int base, int top, int left, int bottom, int right) {
   std::vector<Cell> cells;
   for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) cells.push_back(page[static_cast<size_t>((r - 1) * 80 + (c - 1))]);
+    for (int c = left; c <= right; ++c) cells.push_back(PageCell(base, r, c));
   return cells;
 }
 
