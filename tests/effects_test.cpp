@@ -147,7 +147,9 @@ TEST(Effects, StepsPausesAndFinalScreenOfEveryEffect) {
     EffectRun slowed = RecordEffect(e.number, Standard(kDelay));
     EXPECT_EQ(plain.Units(), e.fixedUnits);
     EXPECT_EQ(slowed.Units() - plain.Units(), static_cast<int64_t>(e.steps) * kDelay);
-    if (e.frames >= 0) EXPECT_EQ(static_cast<int>(plain.frames.size()), e.frames);
+    if (e.frames >= 0) {
+      EXPECT_EQ(static_cast<int>(plain.frames.size()), e.frames);
+    }
     EXPECT_TRUE(IsNewPage(plain.final));
     EXPECT_TRUE(IsNewPage(slowed.final));
     ASSERT_FALSE(plain.frames.empty());
@@ -700,17 +702,23 @@ TEST(Effects, ClockSweepCornerCell) {
   const RecordedFrame& phase3 = run.frames[29];
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 39; ++c) ASSERT_EQ(phase3.At(r, c), Old(r, c)) << r << "," << c;
-    if (r <= 12)
+    if (r <= 12) {
       for (int c = 40; c <= 80; ++c) ASSERT_EQ(phase3.At(r, c), New(r, c)) << r << "," << c;
+    }
     EXPECT_EQ(phase3.At(r, 80), New(r, 80)) << r;
   }
   EXPECT_EQ(phase3.At(25, 79), Old(25, 79));
   EXPECT_EQ(run.frames[30].At(25, 79), New(25, 79));
   // Cells once uncovered stay so.
-  for (size_t f = 1; f < run.frames.size(); ++f)
-    for (int r = 1; r <= 25; ++r)
-      for (int c = 1; c <= 80; ++c)
-        if (run.frames[f - 1].At(r, c) == New(r, c)) ASSERT_EQ(run.frames[f].At(r, c), New(r, c));
+  for (size_t f = 1; f < run.frames.size(); ++f) {
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        if (run.frames[f - 1].At(r, c) == New(r, c)) {
+          ASSERT_EQ(run.frames[f].At(r, c), New(r, c)) << "frame " << f << ": " << r << "," << c;
+        }
+      }
+    }
+  }
 }
 
 TEST(Effects, SpiralBlocks) {

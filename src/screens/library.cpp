@@ -112,6 +112,7 @@ int ShowLibraryEntry(Machine& m, std::string& name, const ScreenLibrary& library
 
 void RevealLibraryScreen(Machine& m, const ScreenLibrary& library, int s, int effect, int monoDisplay,
                          int effectDelay) {
+  if (s < 0 || static_cast<size_t>(s) + 1 >= library.words.size()) return;
   std::span<const int16_t> record = std::span<const int16_t>(library.words).subspan(static_cast<size_t>(s));
   EffectRect rect{LowByte(record[0]), HighByte(record[0]), LowByte(record[1]), HighByte(record[1])};
   std::vector<Cell> work(kScreenCells);

@@ -50,8 +50,8 @@ int ShowLibraryEntry(Machine& m, std::string& name, const ScreenLibrary& library
 // monochrome attribute mode when monoDisplay is 3) and brings the result
 // onto the display with the effect: effects 25 and 26 inside the record's
 // rectangle, effects 17, 21 and 22 with a second copy of the display as
-// their previous page. The caller has checked that W[s] and W[s + 1] exist;
-// a cell stream that ends early stops the unpacking there.
+// their previous page. Nothing happens when W[s] or W[s + 1] does not
+// exist; a cell stream that ends early stops the unpacking there.
 void RevealLibraryScreen(Machine& m, const ScreenLibrary& library, int s, int effect, int monoDisplay,
                          int effectDelay);
 
