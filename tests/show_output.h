@@ -1,11 +1,14 @@
 // Reading back what a headless run wrote: the trace lines and the frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "console/machine.h"
 
 namespace textshow::testing {
 
@@ -42,16 +45,16 @@ inline std::vector<int> TracedLines(const std::string& trace) {
 // Virtual milliseconds as the trace and frames write them (3 decimals).
 inline double Ms(int64_t ns) { return static_cast<double>((ns + 500) / 1000) / 1000.0; }
 
+// One line of a frames file: its time and the 2000 cells.
 struct RecordedFrame {
-  double ms = 0;
-  std::string cells;  // 8000 hex digits
+  double ms = 0;     // as written, 3 decimals
+  int64_t atUs = 0;  // the same in whole microseconds
+  std::array<Cell, kScreenCells> cells{};
+  Cell At(int row, int column) const { return cells[static_cast<size_t>((row - 1) * 80 + (column - 1))]; }
   // The characters of a row from column `from`, `count` of them.
   std::string Text(int row, int from, int count) const {
     std::string s;
-    for (int c = from; c < from + count; ++c) {
-      size_t at = static_cast<size_t>(((row - 1) * 80 + (c - 1)) * 4);
-      s += static_cast<char>(std::stoi(cells.substr(at, 2), nullptr, 16));
-    }
+    for (int c = from; c < from + count; ++c) s += static_cast<char>(CellCharacter(At(row, c)));
     return s;
   }
 };
@@ -63,7 +66,16 @@ inline std::vector<RecordedFrame> ParseFrames(const std::string& frames) {
     size_t at = l.find("\"t\": ");
     size_t cells = l.find("\"cells\": \"");
     if (at == std::string::npos || cells == std::string::npos) continue;
-    out.push_back(RecordedFrame{std::strtod(l.c_str() + at + 5, nullptr), l.substr(cells + 10, 8000)});
+    size_t hex = cells + 10;
+    if (l.size() < hex + kScreenCells * 4) continue;
+    RecordedFrame f;
+    f.ms = std::strtod(l.c_str() + at + 5, nullptr);
+    size_t dot = l.find('.', at);
+    f.atUs = std::stoll(l.substr(at + 5, dot - at - 5)) * 1000 + std::stoll(l.substr(dot + 1, 3));
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    auto byte = [&](size_t i) { return static_cast<uint8_t>(nibble(l[i]) * 16 + nibble(l[i + 1])); };
+    for (size_t i = 0; i < kScreenCells; ++i) f.cells[i] = MakeCell(byte(hex + i * 4), byte(hex + i * 4 + 2));
+    out.push_back(f);
   }
   return out;
 }

@@ -100,6 +100,14 @@ struct AudioTimeline {
   std::vector<SpeakerEvent> speaker;
 };
 
+// The pseudo-random generator of the random effects (console/random.h):
+// a PCG32 state and stream, and how many times it was seeded in this run.
+struct RandomState {
+  uint64_t state = 0;
+  uint64_t increment = 1;
+  uint32_t seedings = 0;
+};
+
 // How presentation is paced.
 struct PresentState {
   bool everyWait = false;       // --every-wait: every wait presents
@@ -142,6 +150,7 @@ struct Machine {
   bool soundCard = true;       // a Sound Blaster answers
   bool soundCardReady = false; // set up at start-up
   std::optional<uint32_t> seed;  // --seed: the random effects repeat
+  RandomState random;
   Frontend frontend;
 };
 

@@ -1,10 +1,13 @@
-// Screen libraries: reading a library file whole.
+// Screen libraries: reading a library file whole, finding an entry by
+// name and revealing its screen.
 #include "screens/library.h"
 
 #include <algorithm>
 
 #include "console/errors.h"
 #include "console/files.h"
+#include "console/regions.h"
+#include "screens/store.h"
 
 namespace textshow {
 
@@ -46,10 +49,81 @@ int LoadLibrary(Machine& m, const std::string& fileName, ScreenLibrary& library)
   return 0;
 }
 
-int ShowLibraryEntry(Machine& m, std::string name, const ScreenLibrary& library, int effect, int monoDisplay,
+namespace {
+
+// Trims blanks at both ends and folds a-z to capitals.
+void TrimAndFold(std::string& name) {
+  size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    name.clear();
+    return;
+  }
+  size_t last = name.find_last_not_of(' ');
+  name = name.substr(first, last - first + 1);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+uint8_t LowByte(int16_t w) { return static_cast<uint8_t>(static_cast<uint16_t>(w) & 0xFF); }
+uint8_t HighByte(int16_t w) { return static_cast<uint8_t>(static_cast<uint16_t>(w) >> 8); }
+
+// Byte j (1 to 8) of the name of entry i: bytes in file order of W[7i + 3]
+// to W[7i + 6].
+uint8_t NameByte(const ScreenLibrary& library, size_t i, int j) {
+  int16_t w = library.words[7 * i + 3 + static_cast<size_t>((j - 1) / 2)];
+  return (j % 2 == 1) ? LowByte(w) : HighByte(w);
+}
+
+}  // namespace
+
+int FindLibraryEntry(const std::string& name, const ScreenLibrary& library) {
+  if (library.words.empty()) return 0;
+  int entries = library.words[0];
+  for (int i = 1; i <= entries; ++i) {
+    // An entry that does not lie wholly inside the words cannot match,
+    // nor can any after it.
+    if (7 * static_cast<size_t>(i) + 6 >= library.words.size()) return 0;
+    bool same = true;
+    for (int j = 1; j <= 8 && same; ++j) {
+      uint8_t want = j <= static_cast<int>(name.size()) ? static_cast<uint8_t>(name[static_cast<size_t>(j - 1)]) : 0;
+      same = NameByte(library, static_cast<size_t>(i), j) == want;
+    }
+    if (same) return i;
+  }
+  return 0;
+}
+
+int ShowLibraryEntry(Machine& m, std::string& name, const ScreenLibrary& library, int effect, int monoDisplay,
                      int effectDelay) {
-  // Showing library screens is not built yet: nothing is drawn.
-  return 1;
+  TrimAndFold(name);
+  int i = FindLibraryEntry(name, library);
+  if (i == 0) return 1;
+  int s = library.words[7 * static_cast<size_t>(i)];
+  if (s < 0 || static_cast<size_t>(s) + 1 >= library.words.size()) return 3;
+  int top = LowByte(library.words[static_cast<size_t>(s)]);
+  int left = HighByte(library.words[static_cast<size_t>(s)]);
+  int bottom = LowByte(library.words[static_cast<size_t>(s) + 1]);
+  int right = HighByte(library.words[static_cast<size_t>(s) + 1]);
+  if (bottom > kRows) return 2;
+  if (top < 1 || left < 1 || right > kColumns || top > bottom || left > right) return 3;
+  RevealLibraryScreen(m, library, s, effect, monoDisplay, effectDelay);
+  return 0;
+}
+
+void RevealLibraryScreen(Machine& m, const ScreenLibrary& library, int s, int effect, int monoDisplay,
+                         int effectDelay) {
+  if (s < 0 || static_cast<size_t>(s) + 1 >= library.words.size()) return;
+  std::span<const int16_t> record = std::span<const int16_t>(library.words).subspan(static_cast<size_t>(s));
+  EffectRect rect{LowByte(record[0]), HighByte(record[0]), LowByte(record[1]), HighByte(record[1])};
+  std::vector<Cell> work(kScreenCells);
+  SaveRegion(m, 1, 1, 25, 80, work);
+  UnpackRegion(m, record, work, monoDisplay);
+  std::vector<Cell> old;
+  if (UsesPreviousPage(effect)) {
+    old.resize(kScreenCells);
+    SaveRegion(m, 1, 1, 25, 80, old);
+  }
+  RunEffect(m, effect, old, 0, work, 0, rect, effectDelay);
 }
 
 }  // namespace textshow

@@ -14,12 +14,28 @@ namespace textshow {
 namespace {
 
 constexpr size_t kHeaderBytes = 7;
-constexpr size_t kSlotBytes = kSlotCells * 2;
-// Screen files are 4007 bytes; a larger file is read only as far as a slot
-// needs, but nothing absurd is read into memory either.
+// Screen files are 4007 bytes (4008 with a trailing 1Ah). A larger file is
+// read, and only its first 4000 data bytes are used; a file above this
+// size is refused as a fatal error rather than read into memory.
 constexpr size_t kMaxScreenFile = 1 << 20;
 
 bool MonochromeDisplay(Machine& m) { return PeekByte(m, 0, 0x463) == 0xB4; }
+
+// The data of a screen file into a slot, byte by byte from its first cell
+// on (character byte, then attribute byte): as many bytes as the header's
+// length L says, but never more than the slot's 4000 nor more than the file
+// holds after its 7-byte header. A file too short for a header loads
+// nothing; the cells beyond the data keep what the slot held.
+void CopyScreenData(const std::vector<uint8_t>& bytes, std::span<Cell> slot) {
+  if (bytes.size() < kHeaderBytes) return;
+  size_t length = bytes[5] + 256u * bytes[6];
+  length = std::min({length, slot.size() * 2, bytes.size() - kHeaderBytes});
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = bytes[kHeaderBytes + i];
+    Cell& c = slot[i / 2];
+    c = (i % 2 == 0) ? MakeCell(b, CellAttribute(c)) : MakeCell(CellCharacter(c), b);
+  }
+}
 
 }  // namespace
 
@@ -40,19 +56,7 @@ void LoadScreen(Machine& m, ScreenStore& store, const std::string& fileName, int
 
   FileRead file = ReadDosFile(m, fileName, kMaxScreenFile);
   if (file.error != FileError::None) Fatal(FileErrorText(file.error));
-  if (file.bytes.size() > kHeaderBytes) {
-    size_t length = file.bytes.size() >= kHeaderBytes ? file.bytes[5] + 256u * file.bytes[6] : 0;
-    // Only the first 4000 data bytes belong to the page: nothing beyond the
-    // slot is written, and a file shorter than its header says gives what
-    // it has.
-    length = std::min({length, kSlotBytes, file.bytes.size() - kHeaderBytes});
-    Cell* slot = store.cells.data() + store.currentSlot;
-    for (size_t i = 0; i < length; ++i) {
-      uint8_t b = file.bytes[kHeaderBytes + i];
-      Cell& c = slot[i / 2];
-      c = (i % 2 == 0) ? MakeCell(b, CellAttribute(c)) : MakeCell(CellCharacter(c), b);
-    }
-  }
+  CopyScreenData(file.bytes, std::span<Cell>(store.cells).subspan(static_cast<size_t>(store.currentSlot), kSlotCells));
   if (MonochromeDisplay(m))
     MonoAttributes(std::span<Cell>(store.cells.data() + store.currentSlot, kSlotCells), kSlotCells);
   RunEffect(m, store.effectNumber, store.cells, store.previousSlot, store.cells, store.currentSlot, EffectRect{},

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "console/machine.h"
+#include "screens/effects/effects.h"
 
 namespace textshow {
 
 inline constexpr int kStoreCells = 8000;
 inline constexpr int kSlotCells = 2000;
 
+// The four page slots (bases 0, 2000, 4000, 6000), all zero cells at
+// start-up, the slot of the page being brought onto the display, the slot
+// of the page before it, and the effect of the last LOAD or CLR.
 struct ScreenStore {
   std::vector<Cell> cells = std::vector<Cell>(kStoreCells, 0);
   int16_t currentSlot = 0;
@@ -25,26 +29,21 @@ struct ScreenStore {
 // LOAD with the file name and effect number cut from the line: the
 // missing-file message and the end of the program, or the slot rotation,
 // the file read into the new slot, the monochrome rewrite and the effect.
+// Only the first 4000 data bytes of a file are loaded, whatever length its
+// header gives; a file shorter than its header says loads what it has,
+// and the cells beyond keep what the slot held.
 void LoadScreen(Machine& m, ScreenStore& store, const std::string& fileName, int effect, int effectDelay);
 
 // CLR: a cleared store, slot 0 current, and the effect.
 void ClearStore(Machine& m, ScreenStore& store, int effect, int effectDelay);
 
-// The whole-screen rectangle the dispatcher passes to the rectangle effects.
-struct EffectRect {
-  int top = 1;
-  int left = 1;
-  int bottom = 25;
-  int right = 80;
-};
-
 // Runs transition effect `number` (anything outside 1-37 is Cut) with the
-// previous page at prevSlot of prevStore and the new page at newSlot of
-// newStore.
+// previous page at prevSlot of prevStore (used by effects 17, 21 and 22),
+// the new page at newSlot of newStore, and rect for effects 25 and 26.
 void RunEffect(Machine& m, int number, std::span<const Cell> prevStore, int prevSlot,
                std::span<const Cell> newStore, int newSlot, EffectRect rect, int effectDelay);
 
-// Delay(n units), then Delay(effectDelay).
-void StepPause(Machine& m, int n, int effectDelay);
+// Whether effect `number` draws the previous page as well (17, 21, 22).
+bool UsesPreviousPage(int number);
 
 }  // namespace textshow
