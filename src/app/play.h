@@ -15,6 +15,8 @@ struct PlayOptions {
   std::string carrier;
   bool bareScript = false;   // --script
   bool headless = false;
+  bool terminal = false;     // the terminal frontend (the default on a terminal)
+  std::string colors;        // --colors: truecolor, 256, 16; empty: as the terminal says
   bool realtime = false;
   bool mono = false;
   bool noMouse = false;
