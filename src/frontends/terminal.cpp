@@ -182,7 +182,12 @@ void InstallHandlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     gHandlers.signals[i] = sig;
-    sigaction(sig, &sa, &gHandlers.previous[i]);
+    sigaction(sig, nullptr, &gHandlers.previous[i]);
+    // A program started with these ignored (nohup, a background job of a
+    // shell without job control) keeps ignoring them.
+    bool ignored = gHandlers.previous[i].sa_handler == SIG_IGN &&
+                   (sig == SIGINT || sig == SIGQUIT || sig == SIGHUP || sig == SIGTERM);
+    if (!ignored) sigaction(sig, &sa, nullptr);
     ++i;
   };
   for (int sig : kFatalSignals) install(sig, OnFatalSignal);
