@@ -349,6 +349,7 @@ TEST(TerminalTmux, RunAsksTheViewer) {
     SCOPED_TRACE(s.command);
     ASSERT_TRUE(t.WaitForText(s.command + "\n\nRun it?")) << t.Capture();
     EXPECT_EQ(t.Flags(), "0 1 0\n");  // asked on the shell's screen, without mouse reports
+    t.Keys("Enter Space");             // paging keys do not answer
     t.Keys(s.answer);
   }
   ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "after run")) << t.Capture();

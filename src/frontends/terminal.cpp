@@ -501,6 +501,9 @@ RunAnswer TerminalAskRun(TerminalState& t, std::string_view command) {
     g.held = kHeldKeyboard;
   }
   t.released = true;
+  // Keys typed before the question do not answer it.
+  if (g.termFd >= 0) tcflush(g.termFd, TCIFLUSH);
+  t.decoder = InputDecoder{};
   // The command as the PC would print it: every byte a glyph, none a
   // control byte for the terminal.
   std::string shown;
@@ -520,7 +523,9 @@ RunAnswer TerminalAskRun(TerminalState& t, std::string_view command) {
       }
       if (e.kind != InputKind::Key) continue;
       switch (e.ascii) {
-        case 'r': case 'R': case 'y': case 'Y': case 13:
+        // Only the letters answer: a key meant for paging (Enter, Space)
+        // never lets a command run.
+        case 'r': case 'R':
           answer = RunAnswer::Run;
           answered = true;
           break;
@@ -528,7 +533,7 @@ RunAnswer TerminalAskRun(TerminalState& t, std::string_view command) {
           answer = RunAnswer::Always;
           answered = true;
           break;
-        case 's': case 'S': case 'n': case 'N': case 27:
+        case 's': case 'S': case 27:
           answer = RunAnswer::Skip;
           answered = true;
           break;

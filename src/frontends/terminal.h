@@ -74,9 +74,12 @@ WaitOutcome TerminalPoll(TerminalState& t);
 void TerminalSuspend(TerminalState& t);
 void TerminalResume(TerminalState& t);
 
-// Asks the viewer on the normal screen whether the command may run. After
-// Run or Always the screen stays given back for the command that follows;
-// after Skip the show is back at once.
+// Asks the viewer on the normal screen whether the command may run: r runs
+// it, a runs it now and later without asking, s or ESC skips it; other keys
+// (Enter and Space among them, which page the show) do not answer, and
+// keys typed before the question are dropped. After Run or Always the
+// screen stays given back for the command that follows; after Skip the
+// show is back at once.
 RunAnswer TerminalAskRun(TerminalState& t, std::string_view command);
 
 }  // namespace textshow
