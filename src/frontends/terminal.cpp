@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -456,6 +457,14 @@ WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
     HandleSignalFlags(t);
     ReadInput(t, out.events);
     if (!out.events.empty()) return out;
+    if (t.inputClosed && deadlineNs == kNoDeadline) {
+      // The terminal is gone (and SIGHUP ignored): no key will come, so
+      // every wait for one is closed, as ESC.
+      InputEvent close;
+      close.kind = InputKind::Close;
+      out.events.push_back(close);
+      return out;
+    }
     int64_t now = TerminalNow(t);
     if (now >= deadlineNs) return out;
     if (t.taken && t.lastBlinks && BlinkVisibleAt(now) != t.drawnBlinkVisible) Draw(t);

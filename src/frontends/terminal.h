@@ -5,8 +5,6 @@
 // Ctrl+Z, and the signals that end the program.
 #pragma once
 
-#include <termios.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>

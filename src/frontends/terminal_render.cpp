@@ -2,6 +2,7 @@
 #include "frontends/terminal_render.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "frontends/cp437.h"
 
@@ -249,7 +250,7 @@ void ForgetTerminal(TermRenderState& state) {
   state.cursorStyled = styled;
 }
 
-std::string RenderScreen(TermRenderState& state, const TermScreen& next, ColorTier tier) {
+std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier) {
   bool sameSize = state.shownKnown && state.shown.width == next.width && state.shown.height == next.height;
   std::string body;
   bool hidCursor = false;
@@ -292,7 +293,7 @@ std::string RenderScreen(TermRenderState& state, const TermScreen& next, ColorTi
     state.cursorShown = false;
   }
   state.cursorKnown = true;
-  state.shown = next;
+  state.shown = std::move(next);
   state.shownKnown = true;
   if (body.empty()) return body;
   return std::string(kSyncBegin) + body + kSyncEnd;

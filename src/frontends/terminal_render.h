@@ -104,7 +104,7 @@ void ForgetTerminal(TermRenderState& state);
 // bytes are wrapped in synchronized output (CSI ?2026h ... CSI ?2026l).
 // Nothing changed: no bytes at all. No control byte other than the ESC of
 // the sequences is ever written.
-std::string RenderScreen(TermRenderState& state, const TermScreen& next, ColorTier tier);
+std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier);
 
 // ComposeScreen, then RenderScreen.
 std::string RenderFrame(TermRenderState& state, const Frame& frame, int width, int height, bool blinkVisible,
