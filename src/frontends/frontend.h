@@ -11,7 +11,7 @@
 
 namespace textshow {
 
-// The terminal and the window frontends join this list as they are built.
+// The window frontend joins this list when it is built.
 enum class FrontendKind : uint8_t { Headless, Terminal };
 
 struct Frontend {
