@@ -115,6 +115,8 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_flag("--script", o.bareScript, "CARRIER is a bare script file: the script starts at byte 0");
   app.add_flag("--headless", o.headless, "no screen: virtual clock, input from --keys, dumps and frames");
   app.add_flag("--realtime", o.realtime, "a headless run on the real clock");
+  app.add_option("--colors", o.colors, "terminal colours: truecolor, 256 or 16 (default: as the terminal says)")
+      ->check(CLI::IsMember({"truecolor", "256", "16"}));
   app.add_flag("--mono", o.mono, "report a monochrome display adapter");
   app.add_flag("--no-mouse", o.noMouse, "no mouse driver");
   app.add_flag("--no-sound-card", o.noSoundCard, "no Sound Blaster");
@@ -142,11 +144,11 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (stopAfter >= 0) o.stopAfterMs = stopAfter;
   if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
   if (!o.headless) {
-    if (stdoutIsTerminal)
-      err << "textshow: the terminal frontend is not built yet; play with --headless\n";
-    else
+    if (!stdoutIsTerminal) {
       err << "textshow: a show needs a terminal, --window or --headless\n";
-    return 2;
+      return 2;
+    }
+    o.terminal = true;
   }
   return PlayShow(o, out, err);
 }

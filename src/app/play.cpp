@@ -1,7 +1,9 @@
 // Playing a show from the command line's options.
 #include "app/play.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +13,8 @@
 #include "engine/show.h"
 #include "frontends/dump.h"
 #include "frontends/headless.h"
+#include "frontends/terminal.h"
+#include "frontends/terminal_colors.h"
 
 namespace textshow {
 
@@ -22,13 +26,6 @@ struct FileCloser {
   }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Headless runs on the virtual clock stop a show that loops this long
-// without ever letting time pass. The PC ran a few thousand script lines a
-// second, so this many lines without a wait would have frozen it for a
-// good while; a GOTO to a missing label restarts the script and reaches
-// the limit in well under a second.
-constexpr uint64_t kMaxLinesWithoutTime = 100000;
 
 bool OpenOutput(const std::string& path, FilePtr& file, std::ostream& err) {
   if (path.empty()) return true;
@@ -76,32 +73,65 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   m.files.carrierDir = CarrierFolder(o.carrier);
   m.files.drives = o.drives;
   m.files.safe = o.safe;
-  m.runPolicy = (o.safe || !o.allowRun) ? RunPolicy::Skip : RunPolicy::Allow;
   m.present.everyWait = o.everyWait;
 
-  m.frontend.kind = FrontendKind::Headless;
-  HeadlessState& h = m.frontend.headless;
-  h.realtime = o.realtime;
-  std::string keyError;
-  auto events = ParseKeyList(o.keys, keyError);
-  if (!events) {
-    err << "textshow: --keys: " << keyError << "\n";
-    return 2;
-  }
-  if (o.stopAfterMs) h.stopAfterNs = *o.stopAfterMs * 1000000;
   FilePtr frames, trace;
   if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
-  h.frames = frames.get();
   show->trace = trace.get();
-  show->maxLinesWithoutTime = o.realtime ? 0 : o.maxLinesWithoutTime;
+  std::optional<std::vector<ScheduledEvent>> events;
+  if (o.terminal) {
+    // A carrier that cannot be opened is reported before the terminal
+    // changes at all.
+    if (std::FILE* probe = std::fopen(o.carrier.c_str(), "rb")) {
+      std::fclose(probe);
+    } else {
+      err << "textshow: cannot open " << o.carrier << ": " << std::strerror(errno) << "\n";
+      return 2;
+    }
+    m.frontend.kind = FrontendKind::Terminal;
+    TerminalOptions options;
+    options.colors = ParseColorTier(o.colors);
+    options.mouse = !o.noMouse;
+    std::string error;
+    if (!TerminalOpen(m.frontend.terminal, options, error)) {
+      err << "textshow: " << error << "\n";
+      return 2;
+    }
+  } else {
+    m.frontend.kind = FrontendKind::Headless;
+    HeadlessState& h = m.frontend.headless;
+    h.realtime = o.realtime;
+    std::string keyError;
+    events = ParseKeyList(o.keys, keyError);
+    if (!events) {
+      err << "textshow: --keys: " << keyError << "\n";
+      return 2;
+    }
+    if (o.stopAfterMs) h.stopAfterNs = *o.stopAfterMs * 1000000;
+    h.frames = frames.get();
+    show->maxLinesWithoutTime = o.realtime ? 0 : o.maxLinesWithoutTime;
+  }
+  // Whatever happens, the real screen is given back before anything is
+  // printed.
+  struct CloseFrontend {
+    Frontend& f;
+    ~CloseFrontend() { FrontendClose(f); }
+  } closeFrontend{m.frontend};
+  if (o.safe)
+    m.runPolicy = RunPolicy::Skip;
+  else if (o.allowRun)
+    m.runPolicy = RunPolicy::Allow;
+  else
+    m.runPolicy = FrontendIsInteractive(m.frontend) ? RunPolicy::Ask : RunPolicy::Skip;
   ResetMachine(m);
-  HeadlessSetEvents(h, *events);
+  if (events) HeadlessSetEvents(m.frontend.headless, *events);
 
   int status = 0;
   std::string message;
   try {
     std::string error;
     if (!StartShow(*show, o.carrier, o.bareScript, error)) {
+      FrontendClose(m.frontend);
       err << "textshow: cannot open " << o.carrier << ": " << error << "\n";
       return 2;
     }
@@ -117,6 +147,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
   Frame last = show->endFrame ? *show->endFrame : CaptureFrame(m);
   if (!show->endFrame) PresentFinal(m);
+  FrontendClose(m.frontend);
 
   switch (status) {
     case 1:

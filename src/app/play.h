@@ -15,6 +15,8 @@ struct PlayOptions {
   std::string carrier;
   bool bareScript = false;   // --script
   bool headless = false;
+  bool terminal = false;     // the terminal frontend (the default on a terminal)
+  std::string colors;        // --colors: truecolor, 256, 16; empty: as the terminal says
   bool realtime = false;
   bool mono = false;
   bool noMouse = false;
@@ -32,8 +34,9 @@ struct PlayOptions {
   std::optional<uint32_t> seed;
   // A headless run on the virtual clock stops a show that runs this many
   // lines without ever letting time pass (it could only wait for an ESC
-  // that never comes).
-  uint64_t maxLinesWithoutTime = 1000000;
+  // that never comes). The PC ran a few thousand script lines a second, so
+  // this many lines without a wait would have frozen it for half a minute.
+  uint64_t maxLinesWithoutTime = 100000;
 };
 
 int PlayShow(const PlayOptions& options, std::ostream& out, std::ostream& err);

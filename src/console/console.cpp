@@ -170,9 +170,23 @@ void RunCommand(Machine& m, std::string_view text) {
       run = true;
       break;
     case RunPolicy::Ask:
-      // Only an interactive frontend can ask; the viewer's "always" answers
-      // are remembered for the rest of the show.
+      // The frontend asks the viewer each time a command comes, until the
+      // viewer says "always" for it: that is remembered for the rest of the
+      // show.
       run = std::find(m.runAlways.begin(), m.runAlways.end(), command) != m.runAlways.end();
+      if (!run) {
+        switch (FrontendAskRun(m.frontend, command)) {
+          case RunAnswer::Always:
+            m.runAlways.push_back(command);
+            run = true;
+            break;
+          case RunAnswer::Run:
+            run = true;
+            break;
+          case RunAnswer::Skip:
+            break;
+        }
+      }
       break;
   }
   if (!run) return;

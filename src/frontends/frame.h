@@ -58,4 +58,11 @@ struct WaitOutcome {
   WaitEnd end = WaitEnd::Reached;
 };
 
+// The viewer's answer when a show asks to run a command.
+enum class RunAnswer : uint8_t {
+  Run,     // run it this time
+  Skip,    // do not run it this time
+  Always,  // run it, and run it again without asking for the rest of the show
+};
+
 }  // namespace textshow

@@ -7,6 +7,8 @@ int64_t FrontendNow(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return HeadlessNow(f.headless);
+    case FrontendKind::Terminal:
+      return TerminalNow(f.terminal);
   }
   return 0;
 }
@@ -16,6 +18,9 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
     case FrontendKind::Headless:
       HeadlessPresent(f.headless, frame);
       return;
+    case FrontendKind::Terminal:
+      TerminalPresent(f.terminal, frame);
+      return;
   }
 }
 
@@ -23,6 +28,8 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
   switch (f.kind) {
     case FrontendKind::Headless:
       return HeadlessWait(f.headless, deadlineNs, forViewer, keyboardEmpty);
+    case FrontendKind::Terminal:
+      return TerminalWait(f.terminal, deadlineNs);
   }
   return {};
 }
@@ -31,6 +38,8 @@ WaitOutcome FrontendPoll(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return HeadlessPoll(f.headless);
+    case FrontendKind::Terminal:
+      return TerminalPoll(f.terminal);
   }
   return {};
 }
@@ -39,12 +48,18 @@ void FrontendSuspend(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return;  // nothing on screen to give back
+    case FrontendKind::Terminal:
+      TerminalSuspend(f.terminal);
+      return;
   }
 }
 
 void FrontendResume(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
+      return;
+    case FrontendKind::Terminal:
+      TerminalResume(f.terminal);
       return;
   }
 }
@@ -53,6 +68,8 @@ bool FrontendRealClock(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return f.headless.realtime;
+    case FrontendKind::Terminal:
+      return true;
   }
   return true;
 }
@@ -61,8 +78,30 @@ bool FrontendIsInteractive(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return false;
+    case FrontendKind::Terminal:
+      return true;
   }
   return false;
+}
+
+RunAnswer FrontendAskRun(Frontend& f, std::string_view command) {
+  switch (f.kind) {
+    case FrontendKind::Headless:
+      return RunAnswer::Skip;  // nobody to ask
+    case FrontendKind::Terminal:
+      return TerminalAskRun(f.terminal, command);
+  }
+  return RunAnswer::Skip;
+}
+
+void FrontendClose(Frontend& f) {
+  switch (f.kind) {
+    case FrontendKind::Headless:
+      return;  // the frames file belongs to the caller
+    case FrontendKind::Terminal:
+      TerminalClose(f.terminal);
+      return;
+  }
 }
 
 }  // namespace textshow

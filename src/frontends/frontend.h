@@ -3,18 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "frontends/frame.h"
 #include "frontends/headless.h"
+#include "frontends/terminal.h"
 
 namespace textshow {
 
-// The terminal and the window frontends join this list as they are built.
-enum class FrontendKind : uint8_t { Headless };
+// The window frontend joins this list when it is built.
+enum class FrontendKind : uint8_t { Headless, Terminal };
 
 struct Frontend {
   FrontendKind kind = FrontendKind::Headless;
   HeadlessState headless;
+  TerminalState terminal;
 };
 
 // Nanoseconds since the program started, on the frontend's clock.
@@ -43,5 +46,13 @@ bool FrontendRealClock(const Frontend& f);
 
 // Whether a human watches (RUN asks only such a viewer).
 bool FrontendIsInteractive(const Frontend& f);
+
+// Asks the viewer whether a show's command may run (an interactive
+// frontend only; the others answer Skip).
+RunAnswer FrontendAskRun(Frontend& f, std::string_view command);
+
+// Gives the real screen and keyboard back as they were found, at the end of
+// the run, before any message is printed. Safe to call more than once.
+void FrontendClose(Frontend& f);
 
 }  // namespace textshow

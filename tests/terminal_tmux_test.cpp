@@ -1,0 +1,368 @@
+// The terminal frontend in a real terminal: textshow runs in a detached
+// tmux session (private socket), and the tests read the pane with
+// capture-pane and tmux's own flags (alternate screen, cursor, mouse
+// modes). Every wait polls the pane until the expected state shows, with a
+// generous limit; nothing is timed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/carrier.h"
+#include "test_support.h"
+
+namespace textshow {
+namespace {
+
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr auto kPatience = std::chrono::seconds(15);
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  return q + "'";
+}
+
+// Runs a shell command; its standard output, and whether it succeeded.
+std::string Shell(const std::string& command, bool* ok = nullptr) {
+  std::string out;
+  std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!p) {
+    if (ok) *ok = false;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  if (ok) *ok = status == 0;
+  return out;
+}
+
+bool HaveTmux() {
+  bool ok = false;
+  Shell("tmux -V", &ok);
+  return ok;
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// One tmux server on a private socket, with a session that runs textshow
+// through a small script: it prints a line before the show, runs textshow
+// (its pid written to a file), prints the exit status afterwards and
+// stays (a dead pane would not keep its screen).
+struct TmuxShow {
+  TempDir dir;
+  std::string socket;
+  std::string session = "show";
+
+  TmuxShow() { socket = (dir.path / "tmux.sock").string(); }
+  ~TmuxShow() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& args, bool* ok = nullptr) {
+    return Shell("tmux -S " + Quote(socket) + " " + args, ok);
+  }
+
+  // Packs the script as SHOW.EXE and starts it in a width x height pane.
+  void Start(const std::string& script, const std::vector<std::string>& args = {}, const std::string& env = "",
+             int width = 100, int height = 30) {
+    std::vector<uint8_t> bytes(script.begin(), script.end());
+    std::vector<uint8_t> carrier = PackCarrier(bytes);
+    WriteBytes(dir.path / "SHOW.EXE", std::string(carrier.begin(), carrier.end()));
+    std::string command = Quote(TEXTSHOW_BINARY);
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " SHOW.EXE";
+    // The script itself outlives Ctrl+C and Ctrl+Z, which reach every
+    // process of the pane; textshow gets them as usual.
+    std::string runner = "ulimit -c 0\n"
+                         "trap : INT TSTP\n"
+                         "cd " + Quote(dir.path.string()) + "\n"
+                         "unset COLORTERM\n" +
+                         env + "\n"
+                         "echo before-show\n"
+                         "sh -c 'echo $$ > textshow.pid; exec \"$@\"' sh " + command + "\n"
+                         "echo \"textshow-status=$?\"\n"
+                         "exec sleep 600\n";
+    WriteBytes(dir.path / "run.sh", runner);
+    WriteBytes(dir.path / "tmux.conf",
+               "set -g status off\nset -g default-terminal tmux-256color\n");
+    bool ok = false;
+    Tmux("-f " + Quote((dir.path / "tmux.conf").string()) + " new-session -d -s " + session + " -x " +
+             std::to_string(width) + " -y " + std::to_string(height) + " " +
+             Quote("sh " + Quote((dir.path / "run.sh").string())),
+         &ok);
+    ASSERT_TRUE(ok) << "tmux new-session failed";
+  }
+
+  std::string Capture(bool escapes = false) {
+    return Tmux(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t " + session);
+  }
+  std::string Flags() { return Tmux("display -p -t " + session + " '#{alternate_on} #{cursor_flag} #{mouse_any_flag}'"); }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    std::string text = Capture();
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t nl = text.find('\n', start);
+      if (nl == std::string::npos) nl = text.size();
+      lines.push_back(text.substr(start, nl - start));
+      start = nl + 1;
+    }
+    return lines;
+  }
+  // The text at a 0-based pane row and column.
+  std::string TextAt(int row, int column, size_t count) {
+    std::vector<std::string> lines = Lines();
+    if (row >= static_cast<int>(lines.size()) || column >= static_cast<int>(lines[row].size())) return "";
+    return lines[static_cast<size_t>(row)].substr(static_cast<size_t>(column), count);
+  }
+  void Keys(const std::string& keys) { Tmux("send-keys -t " + session + " " + keys); }
+  // Sends bytes as they are (the terminal's own reports, such as mouse).
+  void Bytes(const std::string& bytes) {
+    std::string hex;
+    char buf[4];
+    for (unsigned char c : bytes) {
+      std::snprintf(buf, sizeof buf, "%02x", c);
+      hex += " ";
+      hex += buf;
+    }
+    Tmux("send-keys -t " + session + " -H" + hex);
+  }
+  int Pid() {
+    std::string text = Shell("cat " + Quote((dir.path / "textshow.pid").string()));
+    return text.empty() ? -1 : std::stoi(text);
+  }
+
+  // Polls until the condition holds; false after the limit.
+  bool WaitFor(const std::function<bool()>& condition) {
+    auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    return condition();
+  }
+  bool WaitForText(const std::string& text) {
+    return WaitFor([&] { return Capture().find(text) != std::string::npos; });
+  }
+  bool WaitForTextAt(int row, int column, const std::string& text) {
+    return WaitFor([&] { return TextAt(row, column, text.size()) == text; });
+  }
+  // Waits for the end of textshow; its exit status (-1: it did not end).
+  int WaitForExit() {
+    int status = -1;
+    WaitFor([&] {
+      std::string text = Capture();
+      size_t at = text.find("textshow-status=");
+      if (at == std::string::npos) return false;
+      status = std::atoi(text.c_str() + at + 16);
+      return true;
+    });
+    return status;
+  }
+  // After textshow ended: the alternate screen left, the cursor shown, the
+  // mouse modes off, and the shell's screen from before the show back.
+  void ExpectRestored() {
+    EXPECT_EQ(Flags(), "0 1 0\n");
+    EXPECT_NE(Capture().find("before-show"), std::string::npos) << Capture();
+  }
+};
+
+const std::string kPagedShow = CrLf({
+    "COLOR 14,1", "CLS", "AT 5,10", "PRINT \"page one\"", "SLEEP 0",
+    "AT 6,10", "PRINT \"page two\"", "SLEEP 0",
+    "AT 7,10", "PRINT \"page three\"", "SLEEP 0",
+});
+
+// In a 100 x 30 pane the page stands at rows 3-27, columns 11-90 (1-based):
+// page row r, column c is pane line r + 1, column c + 9 (0-based).
+constexpr int kTop = 2;
+constexpr int kLeft = 10;
+
+TEST(TerminalTmux, PlaysPagesAndGivesTheTerminalBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  t.Start(kPagedShow, {"--dump-text", "last.txt"});
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page one")) << t.Capture();
+  EXPECT_EQ(t.Flags(), "1 0 1\n");  // alternate screen, cursor hidden, mouse reports on
+  // The margin and the page's own blanks are blank.
+  EXPECT_EQ(t.TextAt(kTop + 4, 0, 19), std::string(19, ' '));
+
+  // Mouse reports are not keys: a click with both buttons and some motion,
+  // then a key, show page two and no more.
+  t.Bytes("\x1b[<0;40;10M\x1b[<0;40;10m\x1b[<35;41;11M\x1b[<2;41;11M\x1b[<2;41;11m");
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 5, kLeft + 9, "page two")) << t.Capture();
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+  t.ExpectRestored();
+  std::string last = Shell("cat " + Quote((t.dir.path / "last.txt").string()));
+  EXPECT_NE(last.find("page two"), std::string::npos) << last;
+  EXPECT_EQ(last.find("page three"), std::string::npos) << last;
+}
+
+TEST(TerminalTmux, ColourTiers) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string env;
+    std::vector<std::string> codes;  // as capture-pane -e writes them: yellow text on blue
+  };
+  const Case cases[] = {
+      {"truecolor", {"--colors", "truecolor"}, "", {"38;2;255;255;85", "48;2;0;0;170"}},
+      {"COLORTERM", {}, "export COLORTERM=truecolor", {"38;2;255;255;85", "48;2;0;0;170"}},
+      {"256", {"--colors", "256"}, "", {"38;5;227", "48;5;19"}},
+      {"16", {"--colors", "16"}, "", {"[93m", "[44m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxShow t;
+    t.Start(kPagedShow, c.args, c.env);
+    ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page one")) << t.Capture();
+    std::string screen = t.Capture(true);
+    for (const std::string& code : c.codes) EXPECT_NE(screen.find(code), std::string::npos) << code;
+    t.Keys("Escape");
+    EXPECT_EQ(t.WaitForExit(), 0);
+    t.ExpectRestored();
+  }
+}
+
+TEST(TerminalTmux, EveryWayOutGivesTheTerminalBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string keys;  // sent once the show is on screen
+    int signal;        // sent instead, when not 0
+    int status;
+    std::string message;  // printed after the terminal was given back
+  };
+  const std::string waiting = CrLf({"AT 5,10", "PRINT \"waiting\"", "SLEEP 0"});
+  const Case cases[] = {
+      {"escape", waiting, "Escape", 0, 0, ""},
+      {"end of the script", CrLf({"AT 5,10", "PRINT \"waiting\"", "SLEEP 0", "CLS"}), "Enter", 0, 0, ""},
+      {"show message", CrLf({"AT 5,10", "PRINT \"waiting\"", "SLEEP 0", "LOAD NOPE.SCR 1"}), "Enter", 0, 1,
+       "File NOPE.SCR not found.  Try again."},
+      {"fatal error", CrLf({"AT 5,10", "PRINT \"waiting\"", "SLEEP 0", "AT 30,1", "PRINT \"x\""}), "Enter", 0, 3,
+       "Illegal function call"},
+      {"ctrl+c", waiting, "C-c", 0, 128 + SIGINT, ""},
+      {"SIGINT", waiting, "", SIGINT, 128 + SIGINT, ""},
+      {"SIGTERM", waiting, "", SIGTERM, 128 + SIGTERM, ""},
+      {"SIGHUP", waiting, "", SIGHUP, 128 + SIGHUP, ""},
+      {"SIGQUIT", waiting, "", SIGQUIT, 128 + SIGQUIT, ""},
+      {"SIGABRT", waiting, "", SIGABRT, 128 + SIGABRT, ""},
+      {"SIGSEGV", waiting, "", SIGSEGV, 128 + SIGSEGV, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxShow t;
+    t.Start(c.script);
+    ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "waiting")) << t.Capture();
+    ASSERT_EQ(t.Flags(), "1 0 1\n");
+    if (c.signal != 0) {
+      int pid = t.Pid();
+      ASSERT_GT(pid, 0);
+      kill(pid, c.signal);
+    } else {
+      t.Keys(c.keys);
+    }
+    EXPECT_EQ(t.WaitForExit(), c.status) << t.Capture();
+    t.ExpectRestored();
+    if (!c.message.empty()) {
+      // On the shell's screen, between the line before the show and the
+      // exit status: printed after the terminal was given back.
+      std::string screen = t.Capture();
+      size_t before = screen.find("before-show"), message = screen.find(c.message),
+             after = screen.find("textshow-status=");
+      EXPECT_NE(message, std::string::npos) << screen;
+      EXPECT_LT(before, message) << screen;
+      EXPECT_LT(message, after) << screen;
+    }
+  }
+}
+
+TEST(TerminalTmux, SuspendAndResumeRepaint) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  t.Start(kPagedShow);
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page one")) << t.Capture();
+  t.Keys("C-z");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Flags() == "0 1 0\n"; })) << t.Flags();
+  EXPECT_NE(t.Capture().find("before-show"), std::string::npos);
+  kill(t.Pid(), SIGCONT);
+  ASSERT_TRUE(t.WaitFor([&] { return t.Flags() == "1 0 1\n"; })) << t.Flags();
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page one")) << t.Capture();
+  t.Keys("Space");
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 5, kLeft + 9, "page two")) << t.Capture();
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 0);
+  t.ExpectRestored();
+}
+
+TEST(TerminalTmux, ResizeShowsANoticeUntilThePageFits) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  t.Start(kPagedShow, {}, "", 80, 25);
+  ASSERT_TRUE(t.WaitForTextAt(4, 9, "page one")) << t.Capture();  // 80 x 25: no margin
+  t.Tmux("resize-window -t " + t.session + " -x 70 -y 20");
+  ASSERT_TRUE(t.WaitForText("This one is 70 ")) << t.Capture();
+  EXPECT_EQ(t.Capture().find("page one"), std::string::npos);
+  t.Tmux("resize-window -t " + t.session + " -x 100 -y 30");
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page one")) << t.Capture();
+  EXPECT_EQ(t.Capture().find("enlarge"), std::string::npos);
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 0);
+  t.ExpectRestored();
+}
+
+TEST(TerminalTmux, RunAsksTheViewer) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  // Lines are folded to capitals outside quotes, as every line is.
+  t.Start(CrLf({"RUN \"echo\" A >> log.txt", "RUN \"echo\" A >> log.txt", "RUN \"echo\" B >> log.txt",
+                "RUN \"echo\" C >> log.txt", "AT 5,10", "PRINT \"after run\"", "SLEEP 0"}));
+  struct Step {
+    std::string command;
+    std::string answer;
+  };
+  // "always" for A: its second line runs without a question.
+  for (const Step& s : {Step{"\"echo\" A >> LOG.TXT", "a"}, Step{"\"echo\" B >> LOG.TXT", "s"},
+                        Step{"\"echo\" C >> LOG.TXT", "r"}}) {
+    SCOPED_TRACE(s.command);
+    ASSERT_TRUE(t.WaitForText(s.command + "\n\nRun it?")) << t.Capture();
+    EXPECT_EQ(t.Flags(), "0 1 0\n");  // asked on the shell's screen, without mouse reports
+    t.Keys("Enter Space");             // paging keys do not answer
+    t.Keys(s.answer);
+  }
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "after run")) << t.Capture();
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 0);
+  t.ExpectRestored();
+  EXPECT_EQ(Shell("cat " + Quote((t.dir.path / "LOG.TXT").string())), "A\nA\nC\n");
+  // Asked three times, not four.
+  std::string screen = t.Capture();
+  int questions = 0;
+  for (size_t at = screen.find("Run it?"); at != std::string::npos; at = screen.find("Run it?", at + 1)) ++questions;
+  EXPECT_EQ(questions, 3) << screen;
+}
+
+}  // namespace
+}  // namespace textshow

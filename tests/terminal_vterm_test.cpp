@@ -1,0 +1,175 @@
+// The renderer's bytes played into a real terminal emulator (libvterm):
+// after a whole frame and after each of a run of changed frames, the
+// emulator's screen must hold exactly the picture of the frame, glyph by
+// glyph and colour by colour, in each colour tier.
+#include <gtest/gtest.h>
+
+#ifdef TEXTSHOW_HAVE_VTERM
+
+#include <vterm.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "frontends/terminal_colors.h"
+#include "frontends/terminal_render.h"
+
+namespace textshow {
+namespace {
+
+struct VTermDeleter {
+  void operator()(VTerm* vt) const { vterm_free(vt); }
+};
+
+// A libvterm terminal of the given size, taken the way the frontend takes
+// a terminal.
+struct Emulator {
+  std::unique_ptr<VTerm, VTermDeleter> vt;
+  VTermScreen* screen = nullptr;
+  int width, height;
+
+  Emulator(int w, int h) : width(w), height(h) {
+    vt.reset(vterm_new(h, w));
+    vterm_set_utf8(vt.get(), 1);
+    screen = vterm_obtain_screen(vt.get());
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+    Feed(TakeTerminalSequence(true));
+  }
+  void Feed(const std::string& bytes) { vterm_input_write(vt.get(), bytes.data(), bytes.size()); }
+  VTermScreenCell Cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen, VTermPos{row, column}, &c);
+    return c;
+  }
+};
+
+// Whether the emulator's colour is the VGA colour as the tier sends it.
+bool SameColour(const VTermColor& got, uint8_t vga, ColorTier tier) {
+  switch (tier) {
+    case ColorTier::TrueColor: {
+      Rgb want = VgaRgb(vga);
+      return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == want.r && got.rgb.green == want.g && got.rgb.blue == want.b;
+    }
+    case ColorTier::Palette256:
+      return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == VgaTo256(vga);
+    case ColorTier::Ansi16:
+      return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == VgaToAnsi(vga) + ((vga & 8) ? 8 : 0);
+  }
+  return false;
+}
+
+// Compares the whole emulator screen with the picture the renderer meant.
+void ExpectScreenShows(const Emulator& e, const TermScreen& want, ColorTier tier) {
+  ASSERT_EQ(want.width, e.width);
+  ASSERT_EQ(want.height, e.height);
+  int mismatches = 0;
+  for (int row = 0; row < e.height && mismatches < 5; ++row) {
+    for (int column = 0; column < e.width && mismatches < 5; ++column) {
+      const TermCell& w = want.cells[static_cast<size_t>(row * want.width + column)];
+      VTermScreenCell got = e.Cell(row, column);
+      char32_t glyph = got.chars[0] == 0 ? U' ' : static_cast<char32_t>(got.chars[0]);
+      bool ok = glyph == w.glyph && SameColour(got.bg, w.bg, tier) && (got.attrs.underline != 0) == w.underline &&
+                (w.fg == kAnyColor || SameColour(got.fg, w.fg, tier));
+      if (!ok) {
+        ++mismatches;
+        ADD_FAILURE() << "cell " << row << "," << column << ": want U+" << std::hex << static_cast<uint32_t>(w.glyph)
+                      << " fg " << std::dec << int(w.fg) << " bg " << int(w.bg) << " ul " << w.underline
+                      << ", got U+" << std::hex << got.chars[0] << std::dec << " ul " << int(got.attrs.underline);
+      }
+    }
+  }
+  if (want.cursorVisible) {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(e.vt.get()), &pos);
+    EXPECT_EQ(pos.row, want.cursorRow);
+    EXPECT_EQ(pos.col, want.cursorColumn);
+  }
+}
+
+Frame Patterned(bool mono) {
+  Frame f;
+  f.mono = mono;
+  for (int i = 0; i < kFrameCells; ++i)
+    f.cells[static_cast<size_t>(i)] = static_cast<uint16_t>((i & 0xFF) | (((i / 3 * 37) & 0xFF) << 8));
+  f.border = 3;
+  return f;
+}
+
+TEST(TerminalVterm, FramesAndChangesShowExactly) {
+  struct Case {
+    ColorTier tier;
+    int width, height;
+    bool mono;
+  };
+  const Case cases[] = {
+      {ColorTier::TrueColor, 80, 25, false}, {ColorTier::Palette256, 80, 25, false},
+      {ColorTier::Ansi16, 80, 25, false},    {ColorTier::TrueColor, 100, 30, false},
+      {ColorTier::Palette256, 97, 28, false}, {ColorTier::Ansi16, 100, 30, true},
+      {ColorTier::TrueColor, 81, 26, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.tier)) + " " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height) + (c.mono ? " mono" : ""));
+    Emulator e(c.width, c.height);
+    TermRenderState st;
+    Frame f = Patterned(c.mono);
+    bool blink = true;
+    e.Feed(RenderFrame(st, f, c.width, c.height, blink, c.tier));
+    ExpectScreenShows(e, ComposeScreen(f, c.width, c.height, blink), c.tier);
+
+    // A run of changed frames: scattered cells, whole runs of a row, the
+    // blink phase, the pointer and the cursor moving.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+      int changes = static_cast<int>(rng() % 60);
+      for (int k = 0; k < changes; ++k) {
+        size_t at = rng() % kFrameCells;
+        f.cells[at] = static_cast<uint16_t>(rng() & 0xFFFF);
+      }
+      if (round % 5 == 0) {
+        int row = static_cast<int>(rng() % kFrameRows);
+        uint16_t cell = static_cast<uint16_t>(rng() & 0xFFFF);
+        for (int col = static_cast<int>(rng() % 40); col < kFrameColumns; col += 1 + static_cast<int>(rng() % 3))
+          f.cells[static_cast<size_t>(row * kFrameColumns + col)] = cell;
+      }
+      if (round % 7 == 0) blink = !blink;
+      f.mouseVisible = round % 3 != 0;
+      f.mouseX = static_cast<int>(rng() % 640);
+      f.mouseY = static_cast<int>(rng() % 200);
+      f.cursorVisible = round % 4 == 1;
+      f.cursorRow = 1 + static_cast<int>(rng() % 25);
+      f.cursorColumn = 1 + static_cast<int>(rng() % 80);
+      e.Feed(RenderFrame(st, f, c.width, c.height, blink, c.tier));
+      ExpectScreenShows(e, ComposeScreen(f, c.width, c.height, blink), c.tier);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST(TerminalVterm, NoticeAndBackAfterAResize) {
+  for (ColorTier tier : {ColorTier::TrueColor, ColorTier::Ansi16}) {
+    TermRenderState st;
+    Frame f = Patterned(false);
+    {
+      Emulator small(60, 20);
+      small.Feed(RenderFrame(st, f, 60, 20, true, tier));
+      ExpectScreenShows(small, ComposeScreen(f, 60, 20, true), tier);
+    }
+    // The frontend forgets what a resized terminal shows and repaints.
+    ForgetTerminal(st);
+    Emulator large(90, 27);
+    large.Feed(RenderFrame(st, f, 90, 27, true, tier));
+    ExpectScreenShows(large, ComposeScreen(f, 90, 27, true), tier);
+  }
+}
+
+}  // namespace
+}  // namespace textshow
+
+#else
+
+TEST(TerminalVterm, NeedsLibvterm) { GTEST_SKIP() << "built without libvterm (Debian package libvterm-dev)"; }
+
+#endif
