@@ -6,11 +6,13 @@
 #include <fstream>
 #include <memory>
 
+#include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
 #include "engine/show.h"
 #include "frontends/dump.h"
 #include "frontends/headless.h"
+#include "frontends/wav_writer.h"
 
 namespace textshow {
 
@@ -93,6 +95,12 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   show->maxLinesWithoutTime = o.realtime ? 0 : kMaxLinesWithoutTime;
   ResetMachine(m);
   HeadlessSetEvents(h, *events);
+  WavWriter wav;
+  if (!o.wav.empty() && !WavOpen(wav, o.wav, kAudioRate)) {
+    err << "textshow: cannot write " << o.wav << "\n";
+    return 2;
+  }
+  AudioStart(m, o.wav.empty() ? nullptr : &wav);
 
   int status = 0;
   std::string message;
@@ -100,6 +108,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     std::string error;
     if (!StartShow(*show, o.carrier, o.bareScript, error)) {
       err << "textshow: cannot open " << o.carrier << ": " << error << "\n";
+      WavClose(wav);
       return 2;
     }
     RunLines(*show);
@@ -111,6 +120,9 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     message = e.text;
   }
   CloseScript(show->source);
+  AudioFinish(m);
+  bool wavWritten = WavClose(wav);
+  if (!wavWritten) err << "textshow: cannot write " << o.wav << "\n";
 
   Frame last = show->endFrame ? *show->endFrame : CaptureFrame(m);
   if (!show->endFrame) PresentFinal(m);
@@ -131,7 +143,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   }
   bool written = WriteDump(o.dumpScreen, DumpScreenHex(last.cells), out, err);
   written = WriteDump(o.dumpText, DumpScreenText(last.cells), out, err) && written;
-  if (!written && status == 0) status = 2;
+  if ((!written || !wavWritten) && status == 0) status = 2;
   return status;
 }
 

@@ -28,6 +28,7 @@ struct PlayOptions {
   std::string frames;
   bool everyWait = false;
   std::string trace;
+  std::string wav;
   std::optional<int64_t> stopAfterMs;
   std::optional<uint32_t> seed;
 };

@@ -65,4 +65,19 @@ bool FrontendIsInteractive(const Frontend& f) {
   return false;
 }
 
+bool FrontendPlaysAudio(const Frontend& f) {
+  switch (f.kind) {
+    case FrontendKind::Headless:
+      return false;  // nobody listens; --wav is written beside the frontend
+  }
+  return false;
+}
+
+void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
+  switch (f.kind) {
+    case FrontendKind::Headless:
+      return;
+  }
+}
+
 }  // namespace textshow
