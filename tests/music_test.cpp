@@ -79,7 +79,9 @@ TEST(MusicReader, CommandsGiveNotesAndPauses) {
     ASSERT_EQ(got.size(), c.steps.size()) << c.text;
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].rest, c.steps[i].rest) << c.text << " #" << i;
-      if (!got[i].rest) EXPECT_EQ(got[i].note, c.steps[i].note) << c.text << " #" << i;
+      if (!got[i].rest) {
+        EXPECT_EQ(got[i].note, c.steps[i].note) << c.text << " #" << i;
+      }
       EXPECT_EQ(got[i].durationNs, c.steps[i].durationNs) << c.text << " #" << i;
       EXPECT_EQ(got[i].soundNs, c.steps[i].soundNs) << c.text << " #" << i;
     }

@@ -63,8 +63,10 @@ void AudioDeviceQueue(AudioDevice& d, const int16_t* samples, size_t count) {
 
 void AudioDeviceClose(AudioDevice& d) {
   if (!d.open) return;
-  // Let the last notes sound (the queue holds about the target latency).
+  // Let the last notes sound: the queue holds about the target latency, and
+  // the device's own buffer a little more.
   for (int i = 0; i < 50 && SDL_GetQueuedAudioSize(d.id) > 0; ++i) SDL_Delay(10);
+  SDL_Delay(30);
   SDL_CloseAudioDevice(d.id);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   d.id = 0;
