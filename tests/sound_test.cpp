@@ -101,6 +101,26 @@ TEST(Audio, NotRecordedKeepsNoEvents) {
   EXPECT_EQ(NowNs(m), TickStartNs(1 + 7));  // the timing is the same without audio
 }
 
+TEST(Audio, TonesAreStampedWithTheirMachineTimes) {
+  Machine m = MakeTestMachine();
+  WavCapture w;
+  w.Start(m);
+  m.frontend.headless.nowNs = 5 * kMs;
+  PlayTone(m, 50, 0.2);
+  ASSERT_EQ(m.audio.speaker.size(), 2u);
+  EXPECT_EQ(m.audio.speaker[0].atNs, 5 * kMs);
+  EXPECT_EQ(m.audio.speaker[0].divisor, 23864u);  // 1 193 182 / 50, rounded
+  EXPECT_TRUE(m.audio.speaker[0].restart);
+  EXPECT_EQ(m.audio.speaker[1].atNs, 5 * kMs + TicksToNs(0.2));
+  EXPECT_EQ(m.audio.speaker[1].divisor, 0u);
+  PlayTone(m, 30000, 1);  // waits for the first; a silent pause
+  EXPECT_EQ(m.audio.speaker.back().atNs, 5 * kMs + TicksToNs(0.2) + TicksToNs(1));
+  EXPECT_EQ(m.audio.speaker.back().divisor, 0u);
+  WaitTones(m);
+  w.Finish(m);
+  EXPECT_TRUE(m.audio.speaker.empty());  // rendered events are let go
+}
+
 TEST(Speaker, PortsPutTheirChangesOnTheTimeline) {
   Machine m = MakeTestMachine();
   WavCapture w;
@@ -332,6 +352,12 @@ TEST(SoundCommand, ValuePlusFiveRoundedHalfToEven) {
     else
       EXPECT_EQ(PeakAbs(r.samples, 0, static_cast<int64_t>(r.samples.size())), 0);
   }
+}
+
+TEST(SoundCommand, AValueBeyondSixteenBitsOverflows) {
+  testing::ShowRun r = testing::RunShow(testing::CrLf({"SOUND 40000"}));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("Overflow"), std::string::npos) << r.err;
 }
 
 TEST(SoundCommand, EffectsFollowEachOtherOnTickBoundaries) {
