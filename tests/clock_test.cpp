@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/clock.h"
+#include "audio_support.h"
 #include "console/console.h"
 #include "test_support.h"
 
@@ -68,7 +69,8 @@ TEST(Clock, DelayUnitsAreAFortyFourthOfATick) {
 
 TEST(Clock, TonesQueueOneAfterAnother) {
   Machine m = MakeTestMachine();
-  m.audio.recording = true;
+  testing::WavCapture wav;
+  wav.Start(m);
   PlayTone(m, 50, 0.2);  // starts at once, returns at once
   EXPECT_EQ(NowNs(m), 0);
   PlayTone(m, 120, 0.2);  // waits for the first to end
@@ -76,11 +78,18 @@ TEST(Clock, TonesQueueOneAfterAnother) {
   PlayTone(m, 25000, 0.3);  // a silent pause
   WaitTones(m);
   EXPECT_EQ(NowNs(m), TicksToNs(0.2) * 2 + TicksToNs(0.3));
-  ASSERT_GE(m.audio.speaker.size(), 4u);
-  EXPECT_EQ(m.audio.speaker[0].frequency, 50);
-  EXPECT_EQ(m.audio.speaker[2].atNs, TicksToNs(0.2));
-  EXPECT_EQ(m.audio.speaker[2].frequency, 120);
-  EXPECT_EQ(m.audio.speaker[4].frequency, 0);  // 25000 Hz sounds as silence
+  std::vector<int16_t> s = wav.Finish(m);
+  ASSERT_EQ(static_cast<int64_t>(s.size()), testing::SampleOfNs(NowNs(m)));
+  auto at = [&](double ms) { return s[static_cast<size_t>(ms * 48)]; };
+  // 50 Hz from 0: high for its first 10 ms, then low.
+  EXPECT_GT(at(5), 15000);
+  EXPECT_LT(at(10.5), -15000);
+  // 120 Hz from 0.2 ticks (10.985 ms), starting high: 4.17 ms a half-cycle.
+  EXPECT_GT(at(10.985 + 2), 15000);
+  EXPECT_LT(at(10.985 + 6), -15000);
+  EXPECT_GT(at(10.985 + 10), 15000);
+  // 25000 Hz sounds as silence.
+  EXPECT_LT(testing::PeakAbs(s, testing::SampleOfTicks(0.4) + 48, static_cast<int64_t>(s.size())), 50);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/clock.h"
+#include "console/speaker.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "show_output.h"
@@ -36,6 +37,7 @@ std::vector<Tone> ClickTones(char c) {
 TEST(TypeText, ClicksAndPausesForEveryCharacter) {
   Machine m = MakeTestMachine();
   m.audio.recording = true;
+  m.audio.keepHistory = true;
   TypeText(m, "ab c", 3, 5);
   // The speaker sounds each tone below 20000 Hz from its start, tone after
   // tone, and is silent in the pauses.
@@ -44,15 +46,16 @@ TEST(TypeText, ClicksAndPausesForEveryCharacter) {
   for (char c : std::string("ab c")) {
     for (const Tone& t : ClickTones(c)) {
       int64_t end = at + TicksToNs(t.ticks);
-      expected.push_back({at, t.frequency >= 20000 ? 0.0 : t.frequency});
-      expected.push_back({end, 0.0});
+      expected.push_back({at, t.frequency >= 20000 ? 0u : TimerCountFor(t.frequency)});
+      expected.push_back({end, 0u});
       at = end;
     }
   }
-  ASSERT_EQ(m.audio.speaker.size(), expected.size());
+  const std::vector<SpeakerEvent>& played = m.audio.history;
+  ASSERT_EQ(played.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(m.audio.speaker[i].atNs, expected[i].atNs) << "event " << i;
-    EXPECT_EQ(m.audio.speaker[i].frequency, expected[i].frequency) << "event " << i;
+    EXPECT_EQ(played[i].atNs, expected[i].atNs) << "event " << i;
+    EXPECT_EQ(played[i].divisor, expected[i].divisor) << "event " << i;
   }
   // It returns when the last pause is over: 3 x 1.1 + 0.6 ticks (each of
   // the 18 tones rounded to the nanosecond).
@@ -65,9 +68,11 @@ TEST(TypeText, ClicksAndPausesForEveryCharacter) {
 TEST(TypeText, SilentTypingTakesATickACharacter) {
   Machine m = MakeTestMachine();
   m.audio.recording = true;
+  m.audio.keepHistory = true;
   SilentTypeText(m, "twenty characters...", 1, 61);
   EXPECT_EQ(NowNs(m), 20 * TicksToNs(1));
-  for (const SpeakerEvent& e : m.audio.speaker) EXPECT_EQ(e.frequency, 0.0);
+  EXPECT_FALSE(m.audio.history.empty());
+  for (const SpeakerEvent& e : m.audio.history) EXPECT_EQ(e.divisor, 0u);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(CellCharacter(m.video[60 + i]), "twenty characters..."[i]);
 }
 

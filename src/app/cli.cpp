@@ -129,6 +129,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_option("--frames", o.frames, "write recorded frames as JSON Lines");
   app.add_flag("--every-wait", o.everyWait, "record a frame at every wait, not at most 60 a second");
   app.add_option("--trace", o.trace, "write every script line the show runs as JSON Lines");
+  app.add_option("--wav", o.wav, "write the run's audio as a 16-bit mono 48 kHz WAV file");
   app.add_option("--stop-after", stopAfter, "end a headless run at this virtual time in milliseconds")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--seed", seed, "seed the random effects (repeatable runs)")->check(CLI::Range(0LL, 4294967295LL));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
 #include "engine/show.h"
@@ -15,6 +16,7 @@
 #include "frontends/headless.h"
 #include "frontends/terminal.h"
 #include "frontends/terminal_colors.h"
+#include "frontends/wav_writer.h"
 
 namespace textshow {
 
@@ -125,6 +127,12 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     m.runPolicy = FrontendIsInteractive(m.frontend) ? RunPolicy::Ask : RunPolicy::Skip;
   ResetMachine(m);
   if (events) HeadlessSetEvents(m.frontend.headless, *events);
+  WavWriter wav;
+  if (!o.wav.empty() && !WavOpen(wav, o.wav, kAudioRate)) {
+    err << "textshow: cannot write " << o.wav << "\n";
+    return 2;
+  }
+  AudioStart(m, o.wav.empty() ? nullptr : &wav);
 
   int status = 0;
   std::string message;
@@ -133,6 +141,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     if (!StartShow(*show, o.carrier, o.bareScript, error)) {
       FrontendClose(m.frontend);
       err << "textshow: cannot open " << o.carrier << ": " << error << "\n";
+      WavClose(wav);
       return 2;
     }
     RunLines(*show);
@@ -144,6 +153,9 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     message = e.text;
   }
   CloseScript(show->source);
+  AudioFinish(m);
+  bool wavWritten = WavClose(wav);
+  if (!wavWritten) err << "textshow: cannot write " << o.wav << "\n";
 
   Frame last = show->endFrame ? *show->endFrame : CaptureFrame(m);
   if (!show->endFrame) PresentFinal(m);
@@ -165,7 +177,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   }
   bool written = WriteDump(o.dumpScreen, DumpScreenHex(last.cells), out, err);
   written = WriteDump(o.dumpText, DumpScreenText(last.cells), out, err) && written;
-  if (!written && status == 0) status = 2;
+  if ((!written || !wavWritten) && status == 0) status = 2;
   return status;
 }
 

@@ -30,6 +30,7 @@ struct PlayOptions {
   std::string frames;
   bool everyWait = false;
   std::string trace;
+  std::string wav;
   std::optional<int64_t> stopAfterMs;
   std::optional<uint32_t> seed;
   // A headless run on the virtual clock stops a show that runs this many

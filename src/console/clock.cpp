@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "console/audio.h"
 #include "console/errors.h"
 #include "console/input.h"
 
@@ -43,10 +44,12 @@ void HandleEnd(WaitEnd end) {
   }
 }
 
-// Lets time pass to the deadline without presenting.
+// Lets time pass to the deadline without presenting; the audio of the
+// time that passed is rendered.
 void PassTime(Machine& m, int64_t deadlineNs) {
   while (NowNs(m) < deadlineNs) {
-    WaitOutcome out = FrontendWait(m.frontend, deadlineNs, false, KeyboardEmpty(m));
+    WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), false, KeyboardEmpty(m));
+    AudioRenderTo(m, NowNs(m));
     ApplyInput(m, out.events);
     HandleEnd(out.end);
   }
@@ -137,7 +140,8 @@ bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
   if (!forViewer && deadlineNs <= NowNs(m)) return false;
   PresentAtWait(m, deadlineNs, forViewer);
   while (true) {
-    WaitOutcome out = FrontendWait(m.frontend, deadlineNs, forViewer, KeyboardEmpty(m));
+    WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), forViewer, KeyboardEmpty(m));
+    AudioRenderTo(m, NowNs(m));
     HandleEnd(out.end);
     if (!out.events.empty()) {
       ApplyInput(m, out.events);

@@ -15,6 +15,8 @@ void ResetMachine(Machine& m) {
   m.mouse = MouseDriver{};
   m.mouse.installed = installed;
   m.clock = ClockState{};
+  m.speakerPorts = SpeakerPorts{};
+  m.music = MusicState{};
   m.present = PresentState{.everyWait = m.present.everyWait};
 }
 

@@ -1,6 +1,7 @@
 // The emulated PC: one record that owns everything a show could touch on
 // the machine it was made for (video memory, BIOS bytes, console, keyboard
-// buffer, mouse driver, clock, speaker, files), and the frontend under it.
+// buffer, mouse driver, clock, speaker, sound card, files), and the
+// frontend under it.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/audio.h"
 #include "frontends/frame.h"
 #include "frontends/frontend.h"
 
@@ -87,17 +89,21 @@ struct ClockState {
   int64_t tonesEndNs = 0;      // when the last queued tone ends
 };
 
-// One change of the speaker, stamped with machine time: a tone of the given
-// frequency from atNs on (0 Hz = silent).
-struct SpeakerEvent {
-  int64_t atNs = 0;
-  double frequency = 0;
-};
+enum class MusicArticulation : uint8_t { Normal, Legato, Staccato };
 
-// The audio timeline that the speaker and the sound card write to.
-struct AudioTimeline {
-  bool recording = false;  // someone renders it (sound device or --wav)
-  std::vector<SpeakerEvent> speaker;
+// The music player's state, kept from one music string to the next for the
+// whole run (as the BASIC runtime kept PLAY's): octave, default length,
+// tempo, foreground or background mode, articulation, and the start times
+// of the last entries queued, which bound the background queue.
+struct MusicState {
+  static constexpr size_t kQueueEntries = 32;
+  int octave = 4;
+  int length = 4;
+  int tempo = 120;
+  bool background = false;
+  MusicArticulation articulation = MusicArticulation::Normal;
+  std::array<int64_t, kQueueEntries> queuedStarts{};
+  size_t nextQueued = 0;
 };
 
 // The pseudo-random generator of the random effects (console/random.h):
@@ -143,12 +149,16 @@ struct Machine {
   MouseDriver mouse;
   ClockState clock;
   AudioTimeline audio;
+  SpeakerPorts speakerPorts;
+  MusicState music;
   PresentState present;
   FileSystemView files;
   RunPolicy runPolicy = RunPolicy::Skip;
   std::vector<std::string> runAlways;  // RUN commands the viewer allowed for this show
   bool soundCard = true;       // a Sound Blaster answers
   bool soundCardReady = false; // set up at start-up
+  SoundRecord soundRecord;     // the sound kit's record, for the whole run
+  int16_t soundStatus = 0;     // the result of the last kit call; nothing reads it
   std::optional<uint32_t> seed;  // --seed: the random effects repeat
   RandomState random;
   Frontend frontend;

@@ -104,4 +104,24 @@ void FrontendClose(Frontend& f) {
   }
 }
 
+bool FrontendPlaysAudio(const Frontend& f) {
+  switch (f.kind) {
+    case FrontendKind::Headless:
+      return false;  // nobody listens; --wav is written beside the frontend
+    case FrontendKind::Terminal:
+      return f.terminal.audio.open;
+  }
+  return false;
+}
+
+void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
+  switch (f.kind) {
+    case FrontendKind::Headless:
+      return;
+    case FrontendKind::Terminal:
+      AudioDeviceQueue(f.terminal.audio, samples, count);
+      return;
+  }
+}
+
 }  // namespace textshow

@@ -2,6 +2,7 @@
 // functions at its waits; each one switches on the frontend's kind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -54,5 +55,14 @@ RunAnswer FrontendAskRun(Frontend& f, std::string_view command);
 // Gives the real screen and keyboard back as they were found, at the end of
 // the run, before any message is printed. Safe to call more than once.
 void FrontendClose(Frontend& f);
+
+// Whether the frontend plays the show's audio on a sound device (it has one
+// open). The emulated PC then renders audio and keeps waits short enough to
+// feed it.
+bool FrontendPlaysAudio(const Frontend& f);
+
+// A block of audio (48 kHz, 16-bit mono) rendered up to the machine time
+// now, to be played; a frontend without a sound device ignores it.
+void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count);
 
 }  // namespace textshow

@@ -416,12 +416,14 @@ bool TerminalOpen(TerminalState& t, const TerminalOptions& options, std::string&
   }
   t.originNs = MonotonicNs();
   QuerySize(t);
+  if (options.audio) AudioDeviceOpenQuietly(t.audio);  // no sound device is not an error
   t.open = true;
   return true;
 }
 
 void TerminalClose(TerminalState& t) {
   if (!t.open) return;
+  AudioDeviceClose(t.audio);
   GiveBack(t, true);
   RemoveHandlers();
   g.commandRunning = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/audio_device.h"
 #include "frontends/frame.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/terminal_input.h"
@@ -20,6 +21,7 @@ namespace textshow {
 struct TerminalOptions {
   std::optional<ColorTier> colors;  // --colors; nothing: as the environment says
   bool mouse = true;                // ask the terminal for mouse reports
+  bool audio = true;                // play the show's sound on the sound device
 };
 
 struct TerminalState {
@@ -42,6 +44,7 @@ struct TerminalState {
   bool drawnBlinkVisible = true;  // the blink phase the terminal shows
   InputDecoder decoder;
   bool inputClosed = false;  // the terminal hung up (reported once, as Close)
+  AudioDevice audio;         // the show's sound, while a person watches
 };
 
 // Prepares the frontend: chooses the colour tier, finds the keyboard, sets

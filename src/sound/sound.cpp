@@ -1,10 +1,15 @@
-// The speaker effects and music.
+// The speaker effects, the music player and music files.
 #include "sound/sound.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/clock.h"
+#include "console/errors.h"
+#include "console/files.h"
+#include "console/input.h"
 #include "console/speaker.h"
+#include "sound/music.h"
 
 namespace textshow {
 
@@ -26,11 +31,30 @@ constexpr int16_t kEffectTable[100] = {
 };
 static_assert(sizeof(kEffectTable) / sizeof(kEffectTable[0]) == 100);
 
-// The divisor a program writes to timer channel 2 for a frequency; the
-// player divides 1 190 000, not the timer's 1 193 182.
-int SpeakerDivisor(int frequency) { return 1190000 / frequency; }
+// Music files are read whole, each time they are played; one this large is
+// refused as DOS would refuse the memory ("Out of memory").
+constexpr size_t kMaxMusicFileBytes = 16u << 20;
+// The longest line a BASIC string holds; a longer one is read in pieces.
+constexpr size_t kMaxMusicLine = 32767;
+
+// The next line of a music file from pos: up to a CR (a LF after it is
+// part of the line end) or a LF; the end of the text ends the last line.
+std::string NextLine(const std::vector<uint8_t>& text, size_t end, size_t& pos) {
+  size_t start = pos;
+  while (pos < end && pos - start < kMaxMusicLine && text[pos] != '\r' && text[pos] != '\n') ++pos;
+  std::string line(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(pos));
+  if (pos < end && text[pos] == '\r') {
+    ++pos;
+    if (pos < end && text[pos] == '\n') ++pos;
+  } else if (pos < end && text[pos] == '\n') {
+    ++pos;
+  }
+  return line;
+}
 
 }  // namespace
+
+int SpeakerDivisor(int frequency) { return 1190000 / frequency; }
 
 void SpeakerTune(Machine& m, int n) {
   WaitTicks(m, 1);
@@ -44,23 +68,55 @@ void SpeakerTune(Machine& m, int n) {
     }
   }
   if (at < 0 || at + 1 >= 100) return;
+  // Timer channel 2, low byte then high byte, square wave, binary.
+  PortWrite(m, 0x43, 0xB6);
   int count = kEffectTable[at + 1];
   for (int k = 0; k < count && at + 3 + 2 * k < 100; ++k) {
     int frequency = kEffectTable[at + 2 + 2 * k];
     int duration = kEffectTable[at + 3 + 2 * k];
     int divisor = SpeakerDivisor(frequency);
-    SpeakerSet(m, NowNs(m), static_cast<double>(kPitHz) / divisor);
+    PortWrite(m, 0x42, static_cast<uint8_t>(divisor & 0xFF));
+    PortWrite(m, 0x42, static_cast<uint8_t>(divisor >> 8));
+    PortWrite(m, 0x61, PortRead(m, 0x61) | 3);
     WaitTicks(m, duration);
   }
-  SpeakerSet(m, NowNs(m), 0.0);
+  PortWrite(m, 0x61, PortRead(m, 0x61) & ~3);
 }
 
 void MusicPlayer(Machine& m, const std::string& music) {
-  // The music macro language player is not built yet: nothing sounds.
+  MusicState& s = m.music;
+  size_t pos = 0;
+  MusicStep step;
+  while (NextMusicStep(s, music, pos, step)) {
+    // In background mode the queue holds 32 entries that have not begun;
+    // the next one waits for room.
+    if (s.background) WaitUntil(m, s.queuedStarts[s.nextQueued]);
+    int64_t start = std::max(NowNs(m), m.clock.tonesEndNs);
+    if (!step.rest) {
+      SpeakerTone(m, start, TimerCountFor(NoteFrequency(step.note)));
+      SpeakerTone(m, start + step.soundNs, 0);
+    }
+    m.clock.tonesEndNs = start + step.durationNs;
+    s.queuedStarts[s.nextQueued] = start;
+    s.nextQueued = (s.nextQueued + 1) % MusicState::kQueueEntries;
+    if (!s.background) WaitUntil(m, m.clock.tonesEndNs);
+  }
+  if (!s.background) WaitUntil(m, m.clock.tonesEndNs);
 }
 
 void PlayMusicFile(Machine& m, const std::string& fileName, int count) {
-  // Music files are not played yet.
+  for (int r = 0; r < count; ++r) {
+    FileRead f = ReadDosFile(m, fileName, kMaxMusicFileBytes);
+    if (f.error != FileError::None) Fatal(FileErrorText(f.error));
+    // A Ctrl-Z marks the end of a DOS text file.
+    size_t end = static_cast<size_t>(std::find(f.bytes.begin(), f.bytes.end(), 0x1A) - f.bytes.begin());
+    size_t pos = 0;
+    while (pos < end) {
+      std::string line = NextLine(f.bytes, end, pos);
+      if (line.empty() || line[0] != '\'') MusicPlayer(m, line);
+      if (ReadKey(m) == "\x1b") return;
+    }
+  }
 }
 
 }  // namespace textshow
