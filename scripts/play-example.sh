@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds textshow, packs the example show into a
-# carrier and plays it headless, printing the screen it ends on.
+# Installs what is missing, builds textshow and plays its built-in demo
+# show headless: a list of keys walks the tour's menu through every section
+# (the untimed keys go to the show's waits in order), and the screen the
+# show ends on is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TEXTSHOW_TARGET=textshow bash scripts/setup.sh
-mkdir -p build/example
-build/textshow pack examples/hello/HELLO.TXT -o build/example/HELLO.EXE
-cp examples/hello/*.SCR build/example/ 2>/dev/null || true
-build/textshow --headless build/example/HELLO.EXE --keys Enter --dump-text -
+
+# Enter on the title; then each menu choice with the keys for its pages:
+# 1 transitions, 2 drawing, 3 text, 4 banners, 5 speaker, 6 Sound Blaster,
+# 7 libraries, 8 flow (where Left pages back once); q for the last page.
+keys="Enter"
+keys+=",1,Right,PgDn,Down,MouseRight,Space,MouseMiddle,Enter"
+keys+=",2,Right,Enter,3,Enter,4,PgDn,Enter,5,Right,Enter,6,Enter"
+keys+=",7,MouseRight,Enter,8,Right,MouseLeft,Space,Left,Enter,Space,Space,Right,Enter"
+keys+=",q,Enter"
+build/textshow demo --headless --keys "$keys" --dump-text -
+echo "(the demo's last screen, after a headless walk through the tour;"
+echo " build/textshow demo plays it in your terminal, --window in a window)"

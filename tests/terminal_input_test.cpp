@@ -239,11 +239,11 @@ TEST(TerminalInput, RandomNoiseIsSafe) {
 
 TEST(TerminalInput, UnicodeBackToCodePage) {
   for (int code = 0x80; code < 0x100; ++code)
-    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(code))), code) << code;
-  for (int code = 0x20; code < 0x7F; ++code) EXPECT_EQ(UnicodeToCp437(static_cast<char32_t>(code)), code);
-  EXPECT_EQ(UnicodeToCp437(U'\u263A'), 0);  // the pictures of 01h-1Fh are not typed
-  EXPECT_EQ(UnicodeToCp437(0x7F), 0);
-  EXPECT_EQ(UnicodeToCp437(0x20AC), 0);
+    EXPECT_EQ(TypedCp437(Cp437ToUnicode(static_cast<uint8_t>(code))), code) << code;
+  for (int code = 0x20; code < 0x7F; ++code) EXPECT_EQ(TypedCp437(static_cast<char32_t>(code)), code);
+  EXPECT_EQ(TypedCp437(U'\u263A'), 0);  // the pictures of 01h-1Fh are not typed
+  EXPECT_EQ(TypedCp437(0x7F), 0);
+  EXPECT_EQ(TypedCp437(0x20AC), 0);
 }
 
 }  // namespace

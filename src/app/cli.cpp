@@ -4,11 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "app/carrier.h"
+#include "app/demo.h"
 #include "app/play.h"
 #include "engine/script_source.h"
 
@@ -20,6 +22,7 @@ constexpr const char* kDescription =
     "textshow plays DOS text-mode presentation shows: a script appended behind a DOS\n"
     "executable image (the carrier), with its screens, libraries, music and sounds.\n\n"
     "  textshow [play] [OPTIONS] CARRIER   play a show\n"
+    "  textshow demo [OPTIONS]             play the built-in demo show (--extract DIR writes its files)\n"
     "  textshow pack SCRIPT -o CARRIER     write a carrier: a minimal MZ image, then the script\n"
     "  textshow extract CARRIER            print the script of a carrier\n";
 
@@ -154,6 +157,48 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return PlayShow(o, out, err);
 }
 
+// The demo: its files in a private read-only folder for the length of the
+// play, and the play options handed on to play as they stand.
+int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
+  CLI::App app{"Play the built-in demo show, a guided tour of textshow, from any folder. Every option of\n"
+               "textshow play applies (see textshow --help), except --script.",
+               "textshow demo"};
+  std::string extract;
+  app.add_option("--extract", extract,
+                 "write the demo's files into DIR instead of playing: the carrier DEMO.EXE, its script\n"
+                 "DEMO.TXT, the screens, the library, the music file and the sounds")
+      ->type_name("DIR");
+  app.allow_extras();
+  if (auto status = Parse(app, args, out, err)) return *status;
+  std::string error;
+  if (!extract.empty()) {
+    if (!ExtractDemo(extract, error)) {
+      err << "textshow: " << error << "\n";
+      return 2;
+    }
+    out << "textshow: wrote the demo show to " << extract << ":";
+    for (const DemoFile& f : DemoFiles()) out << " " << f.name;
+    out << "\nPlay it with: textshow " << (std::filesystem::path(extract) / kDemoCarrier).string()
+        << "\nAfter changing DEMO.TXT: textshow pack --crlf DEMO.TXT -o DEMO.EXE\n";
+    return 0;
+  }
+  std::vector<std::string> rest = app.remaining();
+  for (const std::string& a : rest) {
+    if (a == "--script") {
+      err << "textshow: the demo plays its own carrier; --script does not apply\n";
+      return 2;
+    }
+  }
+  DemoFolder folder;
+  if (!MakeDemoFolder(folder, error)) {
+    err << "textshow: cannot make a folder for the demo's files: " << error << "\n";
+    return 2;
+  }
+  std::vector<std::string> playArgs = {(std::filesystem::path(folder.path) / kDemoCarrier).string()};
+  playArgs.insert(playArgs.end(), rest.begin(), rest.end());
+  return RunPlay(playArgs, out, err, stdoutIsTerminal);
+}
+
 }  // namespace
 
 int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
@@ -162,6 +207,7 @@ int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::os
     if (args[0] == "pack") return RunPack(rest, out, err);
     if (args[0] == "extract") return RunExtract(rest, out, err);
     if (args[0] == "play") return RunPlay(rest, out, err, stdoutIsTerminal);
+    if (args[0] == "demo") return RunDemo(rest, out, err, stdoutIsTerminal);
   }
   return RunPlay(args, out, err, stdoutIsTerminal);
 }

@@ -3,6 +3,10 @@
 // triangles so that no terminal turns them into emoji.
 #include "frontends/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace textshow {
 
 namespace {
@@ -41,7 +45,26 @@ constexpr char32_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+using GlyphByte = std::pair<char32_t, uint8_t>;
+
+// Every glyph with its byte, sorted by code point. Byte 0 is left out: it
+// draws as a blank, and a blank is the space character.
+std::array<GlyphByte, 255> ReverseTable() {
+  std::array<GlyphByte, 255> table{};
+  for (int code = 1; code < 256; ++code)
+    table[static_cast<size_t>(code - 1)] = {Cp437ToUnicode(static_cast<uint8_t>(code)), static_cast<uint8_t>(code)};
+  std::sort(table.begin(), table.end());
+  return table;
+}
+
 }  // namespace
+
+std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
+  static const std::array<GlyphByte, 255> table = ReverseTable();
+  auto it = std::lower_bound(table.begin(), table.end(), GlyphByte{cp, 0});
+  if (it == table.end() || it->first != cp) return std::nullopt;
+  return it->second;
+}
 
 char32_t Cp437ToUnicode(uint8_t code) {
   if (code < 32) return kLow[code];

@@ -306,24 +306,18 @@ Step ParseOne(InputDecoder& d, std::string_view s, std::vector<TermEvent>& out) 
     if ((cont & 0xC0) != 0x80) return {Parse::Complete, i};  // broken: drop the start
     cp = (cp << 6) | (cont & 0x3F);
   }
-  uint8_t code = UnicodeToCp437(cp);
+  uint8_t code = TypedCp437(cp);
   if (code != 0) out.push_back(Key(code, 0));
   return {Parse::Complete, length};
 }
 
 }  // namespace
 
-uint8_t UnicodeToCp437(char32_t cp) {
-  if (cp >= 0x20 && cp < 0x7F) return static_cast<uint8_t>(cp);
-  if (cp < 0x80) return 0;
-  static const std::array<char32_t, 128> high = [] {
-    std::array<char32_t, 128> t{};
-    for (int i = 0; i < 128; ++i) t[static_cast<size_t>(i)] = Cp437ToUnicode(static_cast<uint8_t>(0x80 + i));
-    return t;
-  }();
-  for (size_t i = 0; i < high.size(); ++i)
-    if (high[i] == cp) return static_cast<uint8_t>(0x80 + i);
-  return 0;
+uint8_t TypedCp437(char32_t cp) {
+  std::optional<uint8_t> code = UnicodeToCp437(cp);
+  // The pictures of 01h-1Fh and 7Fh are not characters anyone types.
+  if (!code || *code < 0x20 || *code == 0x7F) return 0;
+  return *code;
 }
 
 void DecodeInput(InputDecoder& d, std::string_view bytes, int64_t nowNs, std::vector<TermEvent>& out) {

@@ -54,8 +54,8 @@ int64_t PendingDeadline(const InputDecoder& d);
 // the ESC key, ESC and a character an Alt key; anything else is dropped.
 void FlushPendingInput(InputDecoder& d, int64_t nowNs, std::vector<TermEvent>& out);
 
-// The code page 437 byte of a Unicode character, 0 when the code page has
-// none (printable ASCII maps to itself).
-uint8_t UnicodeToCp437(char32_t cp);
+// The code page 437 byte of a typed Unicode character, 0 when the code page
+// has none or only a picture (01h-1Fh, 7Fh) for it.
+uint8_t TypedCp437(char32_t cp);
 
 }  // namespace textshow

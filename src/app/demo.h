@@ -1,0 +1,49 @@
+// The built-in demo show: its files are compiled into the program, written
+// to a private read-only folder to be played from, or to a folder of the
+// viewer's choice to be studied and changed.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace textshow {
+
+struct DemoFile {
+  const char* name;
+  const unsigned char* bytes;
+  size_t size;
+};
+
+// The demo's files, the carrier DEMO.EXE first (defined by the source
+// that textshow_assets generates at build time).
+std::span<const DemoFile> DemoFiles();
+
+inline constexpr const char* kDemoCarrier = "DEMO.EXE";
+
+// A fresh private folder under the system's temporary folder that holds
+// the demo's files, read-only (files 0444, the folder 0500 once filled).
+// The folder and its files go with the record, whatever way the program
+// leaves the scope that holds it (a signal that kills the process leaves
+// it behind).
+struct DemoFolder {
+  std::string path;  // empty until made
+  DemoFolder() = default;
+  DemoFolder(const DemoFolder&) = delete;
+  DemoFolder& operator=(const DemoFolder&) = delete;
+  ~DemoFolder();
+};
+
+// Makes the folder and writes the files; false with a reason when the
+// folder or a file cannot be made (whatever was made is removed again).
+bool MakeDemoFolder(DemoFolder& folder, std::string& error);
+
+// Removes the folder and its files now (the destructor does the same).
+void RemoveDemoFolder(DemoFolder& folder);
+
+// Writes the demo's files into dir (made when missing), as ordinary
+// files. Refuses, writing nothing, when a file of the same name is already
+// there, so that an edited script is never overwritten.
+bool ExtractDemo(const std::string& dir, std::string& error);
+
+}  // namespace textshow

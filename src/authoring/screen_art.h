@@ -1,0 +1,29 @@
+// A rectangle of text-mode cells as an author draws it: the record that
+// the screen sources are read into and the screen files and libraries are
+// written from.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace textshow {
+
+struct ArtCell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+};
+
+// Rows and columns counted from 1, bounds inclusive; cells row after row.
+struct ScreenArt {
+  int top = 1;
+  int left = 1;
+  int bottom = 25;
+  int right = 80;
+  std::vector<ArtCell> cells;
+
+  int Rows() const { return bottom - top + 1; }
+  int Columns() const { return right - left + 1; }
+  bool IsFullScreen() const { return top == 1 && left == 1 && bottom == 25 && right == 80; }
+};
+
+}  // namespace textshow

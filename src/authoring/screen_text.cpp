@@ -1,0 +1,245 @@
+// Reading the text form of a screen.
+#include "authoring/screen_text.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "authoring/utf8.h"
+
+namespace textshow {
+
+namespace {
+
+struct Line {
+  int number = 0;
+  std::string_view text;
+};
+
+std::vector<Line> SplitLines(std::string_view source) {
+  std::vector<Line> lines;
+  size_t start = 0;
+  int number = 1;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view text = source.substr(start, end - start);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    lines.push_back({number++, text});
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string At(const Line& line, const std::string& what) { return "line " + std::to_string(line.number) + ": " + what; }
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "top,left,bottom,right" of @rect: four whole numbers.
+bool ParseRect(std::string_view text, ScreenArt& art) {
+  std::array<int, 4> v{};
+  size_t i = 0;
+  for (int k = 0; k < 4; ++k) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t digits = 0;
+    int n = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 4) {
+      n = n * 10 + (text[i] - '0');
+      ++i;
+      ++digits;
+    }
+    if (digits == 0) return false;
+    v[static_cast<size_t>(k)] = n;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (k < 3) {
+      if (i >= text.size() || text[i] != ',') return false;
+      ++i;
+    }
+  }
+  if (i != text.size()) return false;
+  art.top = v[0];
+  art.left = v[1];
+  art.bottom = v[2];
+  art.right = v[3];
+  return true;
+}
+
+// One legend line: letter, blank, two hex digits, then a free note.
+bool ParseLegendLine(std::string_view text, std::array<int, 128>& legend, std::string& error) {
+  if (text.size() < 4 || text[1] != ' ') {
+    error = "a legend line is a letter, a blank and two hex digits";
+    return false;
+  }
+  unsigned char letter = static_cast<unsigned char>(text[0]);
+  if (letter <= ' ' || letter >= 127) {
+    error = "a legend letter is a printable ASCII character other than the blank";
+    return false;
+  }
+  size_t i = 1;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int hi = i < text.size() ? HexDigit(text[i]) : -1;
+  int lo = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+  if (hi < 0 || lo < 0 || (i + 2 < text.size() && text[i + 2] != ' ')) {
+    error = "a legend attribute is two hex digits";
+    return false;
+  }
+  if (legend[letter] >= 0) {
+    error = std::string("the legend letter ") + static_cast<char>(letter) + " is given twice";
+    return false;
+  }
+  legend[letter] = hi * 16 + lo;
+  return true;
+}
+
+}  // namespace
+
+std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& error) {
+  std::vector<Line> lines = SplitLines(source);
+  std::array<int, 128> legend;
+  legend.fill(-1);
+  ScreenArt art;
+  bool inLegend = false;
+  bool anyLegend = false;
+  size_t i = 0;
+  // The head: comments, the legend and the rectangle, up to @text.
+  for (; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    std::string_view t = line.text;
+    if (t == "@text") break;
+    if (t.empty() || t[0] == '\'') continue;
+    if (t == "@legend") {
+      inLegend = true;
+      continue;
+    }
+    if (StartsWith(t, "@rect")) {
+      inLegend = false;
+      if (!ParseRect(Trim(t.substr(5)), art)) {
+        error = At(line, "@rect wants top,left,bottom,right");
+        return std::nullopt;
+      }
+      if (art.top < 1 || art.left < 1 || art.bottom > 25 || art.right > 80 || art.top > art.bottom ||
+          art.left > art.right) {
+        error = At(line, "the rectangle must lie on the 80 x 25 screen, top <= bottom, left <= right");
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (t[0] == '@') {
+      error = At(line, "unknown directive " + std::string(t));
+      return std::nullopt;
+    }
+    if (!inLegend) {
+      error = At(line, "text before @text must be a comment, @legend, a legend line or @rect");
+      return std::nullopt;
+    }
+    std::string why;
+    if (!ParseLegendLine(t, legend, why)) {
+      error = At(line, why);
+      return std::nullopt;
+    }
+    anyLegend = true;
+  }
+  if (i == lines.size()) {
+    error = "no @text line";
+    return std::nullopt;
+  }
+  if (!anyLegend) {
+    error = At(lines[i], "no legend before @text");
+    return std::nullopt;
+  }
+  const int rows = art.Rows();
+  const int columns = art.Columns();
+  art.cells.assign(static_cast<size_t>(rows * columns), ArtCell{});
+  ++i;
+
+  // The text rows.
+  for (int r = 0; r < rows; ++r, ++i) {
+    if (i >= lines.size()) {
+      error = "the file ends after " + std::to_string(r) + " of the " + std::to_string(rows) + " text rows";
+      return std::nullopt;
+    }
+    const Line& line = lines[i];
+    size_t bad = 0;
+    auto points = DecodeUtf8(line.text, bad);
+    if (!points) {
+      error = At(line, "not UTF-8 (byte " + std::to_string(bad + 1) + ")");
+      return std::nullopt;
+    }
+    if (points->size() > static_cast<size_t>(columns)) {
+      error = At(line, "a text row of " + std::to_string(points->size()) + " characters in a rectangle " +
+                           std::to_string(columns) + " wide");
+      return std::nullopt;
+    }
+    for (size_t c = 0; c < points->size(); ++c) {
+      auto code = UnicodeToCp437((*points)[c]);
+      if (!code) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>((*points)[c]));
+        error = At(line, "column " + std::to_string(c + 1) + ": " + buf + " is no code page 437 glyph");
+        return std::nullopt;
+      }
+      art.cells[static_cast<size_t>(r * columns) + c].character = *code;
+    }
+  }
+  if (i >= lines.size() || lines[i].text != "@colours") {
+    error = i < lines.size() ? At(lines[i], "@colours must follow the " + std::to_string(rows) + " text rows")
+                             : "no @colours line after the text rows";
+    return std::nullopt;
+  }
+  ++i;
+
+  // The colour rows.
+  for (int r = 0; r < rows; ++r, ++i) {
+    if (i >= lines.size()) {
+      error = "the file ends after " + std::to_string(r) + " of the " + std::to_string(rows) + " colour rows";
+      return std::nullopt;
+    }
+    const Line& line = lines[i];
+    std::string_view t = line.text;
+    if (t.empty()) {
+      error = At(line, "a colour row needs at least one legend letter");
+      return std::nullopt;
+    }
+    if (t.size() > static_cast<size_t>(columns)) {
+      error = At(line, "a colour row longer than the rectangle is wide");
+      return std::nullopt;
+    }
+    int attribute = 0;
+    for (int c = 0; c < columns; ++c) {
+      if (static_cast<size_t>(c) < t.size()) {
+        unsigned char letter = static_cast<unsigned char>(t[static_cast<size_t>(c)]);
+        attribute = letter < 128 ? legend[letter] : -1;
+        if (attribute < 0) {
+          error = At(line, "column " + std::to_string(c + 1) + ": '" + std::string(1, static_cast<char>(letter)) +
+                               "' is not in the legend");
+          return std::nullopt;
+        }
+      }
+      art.cells[static_cast<size_t>(r * columns + c)].attribute = static_cast<uint8_t>(attribute);
+    }
+  }
+  // Only blank lines and comments may follow.
+  for (; i < lines.size(); ++i) {
+    if (!lines[i].text.empty() && lines[i].text[0] != '\'') {
+      error = At(lines[i], "text after the last colour row");
+      return std::nullopt;
+    }
+  }
+  return art;
+}
+
+}  // namespace textshow
