@@ -16,7 +16,7 @@ namespace textshow {
 namespace {
 
 // The walk: the untimed keys go to the show's waits in order (WAIT, PAUSE,
-// INPUT, SLEEP). The same list is in scripts/play-example.sh.
+// INPUT, SLEEP). The same list is in scripts/play-demo.sh.
 constexpr const char* kWalk =
     "Enter,"                                                  // the title
     "1,Right,PgDn,Down,MouseRight,Space,MouseMiddle,Enter,"   // transitions: intro, five families, FXDELAY
