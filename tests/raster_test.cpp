@@ -326,9 +326,15 @@ TEST(Raster, FrameBlinks) {
   EXPECT_TRUE(FrameBlinks(cursor));
   cursor.cursorRow = 30;
   EXPECT_FALSE(FrameBlinks(cursor));
+  EXPECT_FALSE(FrameShowsCursor(cursor));
+  cursor.cursorRow = 25;
+  EXPECT_TRUE(FrameShowsCursor(cursor));
+  EXPECT_FALSE(FrameHasBlinkingText(cursor));
   Frame blink = f;
   Put(blink, 25, 80, 'x', 0x87);
   EXPECT_TRUE(FrameBlinks(blink));
+  EXPECT_TRUE(FrameHasBlinkingText(blink));
+  EXPECT_FALSE(FrameShowsCursor(blink));
 }
 
 TEST(Raster, ShakenStartAddressShowsTheMemoryAfterThePage) {

@@ -76,7 +76,27 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   m.runPolicy = (o.safe || !o.allowRun) ? RunPolicy::Skip : RunPolicy::Allow;
   m.present.everyWait = o.everyWait;
 
-  m.frontend.kind = FrontendKind::Headless;
+  // The window stays open for the whole run and closes on every way out.
+  struct WindowCloser {
+    WindowState* window = nullptr;
+    ~WindowCloser() {
+      if (window) WindowClose(*window);
+    }
+  } windowCloser;
+  if (o.window) {
+    m.frontend.kind = FrontendKind::Window;
+    WindowOptions wo;
+    wo.integerScale = o.integerScale;
+    wo.title = "textshow - " + std::filesystem::path(o.carrier).filename().string();
+    std::string windowError;
+    windowCloser.window = &m.frontend.window;
+    if (!WindowOpen(m.frontend.window, wo, windowError)) {
+      err << "textshow: cannot open a window: " << windowError << "\n";
+      return 2;
+    }
+  } else {
+    m.frontend.kind = FrontendKind::Headless;
+  }
   HeadlessState& h = m.frontend.headless;
   h.realtime = o.realtime;
   std::string keyError;
@@ -90,7 +110,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
   h.frames = frames.get();
   show->trace = trace.get();
-  show->maxLinesWithoutTime = o.realtime ? 0 : kMaxLinesWithoutTime;
+  show->maxLinesWithoutTime = (o.realtime || o.window) ? 0 : kMaxLinesWithoutTime;
   ResetMachine(m);
   HeadlessSetEvents(h, *events);
 

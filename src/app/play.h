@@ -16,6 +16,8 @@ struct PlayOptions {
   bool bareScript = false;   // --script
   bool headless = false;
   bool realtime = false;
+  bool window = false;        // --window
+  bool integerScale = false;  // --integer-scale
   bool mono = false;
   bool noMouse = false;
   bool noSoundCard = false;

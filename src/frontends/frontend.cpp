@@ -7,6 +7,8 @@ int64_t FrontendNow(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return HeadlessNow(f.headless);
+    case FrontendKind::Window:
+      return WindowNow(f.window);
   }
   return 0;
 }
@@ -16,6 +18,9 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
     case FrontendKind::Headless:
       HeadlessPresent(f.headless, frame);
       return;
+    case FrontendKind::Window:
+      WindowPresent(f.window, frame);
+      return;
   }
 }
 
@@ -23,6 +28,8 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
   switch (f.kind) {
     case FrontendKind::Headless:
       return HeadlessWait(f.headless, deadlineNs, forViewer, keyboardEmpty);
+    case FrontendKind::Window:
+      return WindowWait(f.window, deadlineNs);
   }
   return {};
 }
@@ -31,6 +38,8 @@ WaitOutcome FrontendPoll(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return HeadlessPoll(f.headless);
+    case FrontendKind::Window:
+      return WindowPoll(f.window);
   }
   return {};
 }
@@ -39,12 +48,17 @@ void FrontendSuspend(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return;  // nothing on screen to give back
+    case FrontendKind::Window:
+      return;  // the command runs in the terminal the show started from
   }
 }
 
 void FrontendResume(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
+      return;
+    case FrontendKind::Window:
+      WindowResume(f.window);
       return;
   }
 }
@@ -53,6 +67,8 @@ bool FrontendRealClock(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return f.headless.realtime;
+    case FrontendKind::Window:
+      return true;
   }
   return true;
 }
@@ -61,6 +77,8 @@ bool FrontendIsInteractive(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return false;
+    case FrontendKind::Window:
+      return true;
   }
   return false;
 }

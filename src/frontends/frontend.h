@@ -6,15 +6,20 @@
 
 #include "frontends/frame.h"
 #include "frontends/headless.h"
+#include "frontends/window.h"
 
 namespace textshow {
 
 // The terminal and the window frontends join this list as they are built.
-enum class FrontendKind : uint8_t { Headless };
+enum class FrontendKind : uint8_t {
+  Headless,
+  Window,
+};
 
 struct Frontend {
   FrontendKind kind = FrontendKind::Headless;
   HeadlessState headless;
+  WindowState window;
 };
 
 // Nanoseconds since the program started, on the frontend's clock.

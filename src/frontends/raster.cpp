@@ -155,12 +155,15 @@ int64_t NextBlinkChangeNs(int64_t ns) {
   return std::max(at, ns + 1);
 }
 
-bool FrameBlinks(const Frame& frame) {
-  if (CursorShown(frame)) return true;
+bool FrameHasBlinkingText(const Frame& frame) {
   for (uint16_t c : ShownCells(frame))
     if (c & 0x8000) return true;
   return false;
 }
+
+bool FrameShowsCursor(const Frame& frame) { return CursorShown(frame); }
+
+bool FrameBlinks(const Frame& frame) { return FrameShowsCursor(frame) || FrameHasBlinkingText(frame); }
 
 uint32_t VgaColor(int index) { return kPalette[index & 15]; }
 

@@ -69,9 +69,11 @@ BlinkPhase BlinkPhaseAt(int64_t ns);
 // The first moment after ns at which either phase changes.
 int64_t NextBlinkChangeNs(int64_t ns);
 
-// Whether the picture of the frame can change with the blink phase (a
-// blinking attribute on the page or under the pointer, or a visible
-// cursor).
+// Whether the picture of the frame can change with the blink phase: with
+// a blinking attribute on the page (the pointer's cell as it is drawn), with
+// the cursor shown on the page, or either.
+bool FrameHasBlinkingText(const Frame& frame);
+bool FrameShowsCursor(const Frame& frame);
 bool FrameBlinks(const Frame& frame);
 
 // The colour of a palette index 0-15 (taken modulo 16) as 0xRRGGBB.
