@@ -83,20 +83,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
       if (window) WindowClose(*window);
     }
   } windowCloser;
-  if (o.window) {
-    m.frontend.kind = FrontendKind::Window;
-    WindowOptions wo;
-    wo.integerScale = o.integerScale;
-    wo.title = "textshow - " + std::filesystem::path(o.carrier).filename().string();
-    std::string windowError;
-    windowCloser.window = &m.frontend.window;
-    if (!WindowOpen(m.frontend.window, wo, windowError)) {
-      err << "textshow: cannot open a window: " << windowError << "\n";
-      return 2;
-    }
-  } else {
-    m.frontend.kind = FrontendKind::Headless;
-  }
+  m.frontend.kind = o.window ? FrontendKind::Window : FrontendKind::Headless;
   HeadlessState& h = m.frontend.headless;
   h.realtime = o.realtime;
   std::string keyError;
@@ -111,6 +98,17 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   h.frames = frames.get();
   show->trace = trace.get();
   show->maxLinesWithoutTime = (o.realtime || o.window) ? 0 : kMaxLinesWithoutTime;
+  if (o.window) {
+    WindowOptions wo;
+    wo.integerScale = o.integerScale;
+    wo.title = "textshow - " + std::filesystem::path(o.carrier).filename().string();
+    std::string windowError;
+    windowCloser.window = &m.frontend.window;
+    if (!WindowOpen(m.frontend.window, wo, windowError)) {
+      err << "textshow: cannot open a window: " << windowError << "\n";
+      return 2;
+    }
+  }
   ResetMachine(m);
   HeadlessSetEvents(h, *events);
 

@@ -10,7 +10,7 @@
 
 namespace textshow {
 
-// The terminal and the window frontends join this list as they are built.
+// The terminal frontend joins this list when it is built.
 enum class FrontendKind : uint8_t {
   Headless,
   Window,
