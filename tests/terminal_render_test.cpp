@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontends/cp437.h"
+#include "frontends/raster.h"
 #include "frontends/terminal_render.h"
 
 namespace textshow {
@@ -175,9 +176,9 @@ TEST(TerminalRender, BlinkPhases) {
   EXPECT_EQ(At(off, 1, 1).glyph, U' ');
   EXPECT_EQ(At(off, 1, 1).bg, 1);
   EXPECT_EQ(At(on, 1, 2), At(off, 1, 2));
-  EXPECT_TRUE(FrameBlinks(f));
+  EXPECT_TRUE(FrameTextBlinks(f));
   Put(f, 2, 2, 'X', 0x1E);
-  EXPECT_FALSE(FrameBlinks(f));
+  EXPECT_FALSE(FrameTextBlinks(f));
 
   // A phase change rewrites only the blinking cell.
   Put(f, 2, 2, 'X', 0x9E);
@@ -186,12 +187,14 @@ TEST(TerminalRender, BlinkPhases) {
   EXPECT_EQ(RenderFrame(st, f, 80, 25, false, ColorTier::TrueColor), Sync("\x1b[2;2H "));
   EXPECT_EQ(RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor), Sync("\x1b[2;2HX"));
 
-  EXPECT_TRUE(BlinkVisibleAt(0));
-  EXPECT_TRUE(BlinkVisibleAt(kBlinkPhaseNs - 1));
-  EXPECT_FALSE(BlinkVisibleAt(kBlinkPhaseNs));
-  EXPECT_TRUE(BlinkVisibleAt(2 * kBlinkPhaseNs));
-  EXPECT_EQ(NextBlinkChangeNs(0), kBlinkPhaseNs);
-  EXPECT_EQ(NextBlinkChangeNs(kBlinkPhaseNs), 2 * kBlinkPhaseNs);
+  // Text blinks with the VGA's phase: 16 frames of 70.09 Hz on, 16 off.
+  int64_t offAt = NextTextBlinkChangeNs(0);
+  EXPECT_NEAR(static_cast<double>(offAt), 228.29e6, 0.01e6);
+  EXPECT_TRUE(BlinkPhaseAt(offAt - 1).textOn);
+  EXPECT_FALSE(BlinkPhaseAt(offAt).textOn);
+  int64_t onAt = NextTextBlinkChangeNs(offAt);
+  EXPECT_NEAR(static_cast<double>(onAt - offAt), 228.29e6, 0.01e6);
+  EXPECT_TRUE(BlinkPhaseAt(onAt).textOn);
 }
 
 TEST(TerminalRender, MousePointerInvertsTheCell) {

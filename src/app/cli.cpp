@@ -120,6 +120,9 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_flag("--realtime", o.realtime, "a headless run on the real clock");
   app.add_option("--colors", o.colors, "terminal colours: truecolor, 256 or 16 (default: as the terminal says)")
       ->check(CLI::IsMember({"truecolor", "256", "16"}));
+  app.add_flag("--window", o.window, "play in a window, as a VGA monitor showed the show");
+  app.add_flag("--integer-scale", o.integerScale,
+               "window: scale by whole numbers only (even pixels, 4:3 only roughly)");
   app.add_flag("--mono", o.mono, "report a monochrome display adapter");
   app.add_flag("--no-mouse", o.noMouse, "no mouse driver");
   app.add_flag("--no-sound-card", o.noSoundCard, "no Sound Blaster");
@@ -147,7 +150,20 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (stopAfter >= 0) o.stopAfterMs = stopAfter;
   if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
-  if (!o.headless) {
+  if (o.window) {
+    if (o.headless) {
+      err << "textshow: choose one of --headless and --window\n";
+      return 2;
+    }
+    if (!o.keys.empty() || !o.frames.empty() || o.stopAfterMs || o.realtime) {
+      err << "textshow: --keys, --frames, --stop-after and --realtime are for headless runs\n";
+      return 2;
+    }
+  } else if (o.integerScale) {
+    err << "textshow: --integer-scale is an option of --window\n";
+    return 2;
+  }
+  if (!o.headless && !o.window) {
     if (!stdoutIsTerminal) {
       err << "textshow: a show needs a terminal, --window or --headless\n";
       return 2;

@@ -17,6 +17,7 @@
 #include "frontends/terminal.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/wav_writer.h"
+#include "frontends/window.h"
 
 namespace textshow {
 
@@ -81,15 +82,17 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
   show->trace = trace.get();
   std::optional<std::vector<ScheduledEvent>> events;
-  if (o.terminal) {
+  if (o.terminal || o.window) {
     // A carrier that cannot be opened is reported before the terminal
-    // changes at all.
+    // changes or a window opens at all.
     if (std::FILE* probe = std::fopen(o.carrier.c_str(), "rb")) {
       std::fclose(probe);
     } else {
       err << "textshow: cannot open " << o.carrier << ": " << std::strerror(errno) << "\n";
       return 2;
     }
+  }
+  if (o.terminal) {
     m.frontend.kind = FrontendKind::Terminal;
     TerminalOptions options;
     options.colors = ParseColorTier(o.colors);
@@ -97,6 +100,16 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     std::string error;
     if (!TerminalOpen(m.frontend.terminal, options, error)) {
       err << "textshow: " << error << "\n";
+      return 2;
+    }
+  } else if (o.window) {
+    m.frontend.kind = FrontendKind::Window;
+    WindowOptions wo;
+    wo.integerScale = o.integerScale;
+    wo.title = "textshow - " + std::filesystem::path(o.carrier).filename().string();
+    std::string windowError;
+    if (!WindowOpen(m.frontend.window, wo, windowError)) {
+      err << "textshow: cannot open a window: " << windowError << "\n";
       return 2;
     }
   } else {

@@ -18,6 +18,8 @@ struct PlayOptions {
   bool terminal = false;     // the terminal frontend (the default on a terminal)
   std::string colors;        // --colors: truecolor, 256, 16; empty: as the terminal says
   bool realtime = false;
+  bool window = false;        // --window
+  bool integerScale = false;  // --integer-scale
   bool mono = false;
   bool noMouse = false;
   bool noSoundCard = false;

@@ -9,6 +9,8 @@ int64_t FrontendNow(Frontend& f) {
       return HeadlessNow(f.headless);
     case FrontendKind::Terminal:
       return TerminalNow(f.terminal);
+    case FrontendKind::Window:
+      return WindowNow(f.window);
   }
   return 0;
 }
@@ -21,6 +23,9 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
     case FrontendKind::Terminal:
       TerminalPresent(f.terminal, frame);
       return;
+    case FrontendKind::Window:
+      WindowPresent(f.window, frame);
+      return;
   }
 }
 
@@ -30,6 +35,8 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
       return HeadlessWait(f.headless, deadlineNs, forViewer, keyboardEmpty);
     case FrontendKind::Terminal:
       return TerminalWait(f.terminal, deadlineNs);
+    case FrontendKind::Window:
+      return WindowWait(f.window, deadlineNs);
   }
   return {};
 }
@@ -40,6 +47,8 @@ WaitOutcome FrontendPoll(Frontend& f) {
       return HeadlessPoll(f.headless);
     case FrontendKind::Terminal:
       return TerminalPoll(f.terminal);
+    case FrontendKind::Window:
+      return WindowPoll(f.window);
   }
   return {};
 }
@@ -51,6 +60,8 @@ void FrontendSuspend(Frontend& f) {
     case FrontendKind::Terminal:
       TerminalSuspend(f.terminal);
       return;
+    case FrontendKind::Window:
+      return;  // the command runs in the terminal the show started from
   }
 }
 
@@ -61,6 +72,9 @@ void FrontendResume(Frontend& f) {
     case FrontendKind::Terminal:
       TerminalResume(f.terminal);
       return;
+    case FrontendKind::Window:
+      WindowResume(f.window);
+      return;
   }
 }
 
@@ -69,6 +83,7 @@ bool FrontendRealClock(const Frontend& f) {
     case FrontendKind::Headless:
       return f.headless.realtime;
     case FrontendKind::Terminal:
+    case FrontendKind::Window:
       return true;
   }
   return true;
@@ -79,6 +94,7 @@ bool FrontendIsInteractive(const Frontend& f) {
     case FrontendKind::Headless:
       return false;
     case FrontendKind::Terminal:
+    case FrontendKind::Window:
       return true;
   }
   return false;
@@ -90,6 +106,8 @@ RunAnswer FrontendAskRun(Frontend& f, std::string_view command) {
       return RunAnswer::Skip;  // nobody to ask
     case FrontendKind::Terminal:
       return TerminalAskRun(f.terminal, command);
+    case FrontendKind::Window:
+      return RunAnswer::Skip;  // the window has no way to ask yet: --allow-run runs them
   }
   return RunAnswer::Skip;
 }
@@ -101,6 +119,9 @@ void FrontendClose(Frontend& f) {
     case FrontendKind::Terminal:
       TerminalClose(f.terminal);
       return;
+    case FrontendKind::Window:
+      WindowClose(f.window);
+      return;
   }
 }
 
@@ -110,6 +131,8 @@ bool FrontendPlaysAudio(const Frontend& f) {
       return false;  // nobody listens; --wav is written beside the frontend
     case FrontendKind::Terminal:
       return f.terminal.audio.open;
+    case FrontendKind::Window:
+      return f.window.audio.open;
   }
   return false;
 }
@@ -120,6 +143,9 @@ void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
       return;
     case FrontendKind::Terminal:
       AudioDeviceQueue(f.terminal.audio, samples, count);
+      return;
+    case FrontendKind::Window:
+      AudioDeviceQueue(f.window.audio, samples, count);
       return;
   }
 }

@@ -9,16 +9,17 @@
 #include "frontends/frame.h"
 #include "frontends/headless.h"
 #include "frontends/terminal.h"
+#include "frontends/window.h"
 
 namespace textshow {
 
-// The window frontend joins this list when it is built.
-enum class FrontendKind : uint8_t { Headless, Terminal };
+enum class FrontendKind : uint8_t { Headless, Terminal, Window };
 
 struct Frontend {
   FrontendKind kind = FrontendKind::Headless;
   HeadlessState headless;
   TerminalState terminal;
+  WindowState window;
 };
 
 // Nanoseconds since the program started, on the frontend's clock.

@@ -3,6 +3,8 @@
 // the viewer's answer for RUN.
 #include "frontends/terminal.h"
 
+#include "frontends/raster.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -240,7 +242,7 @@ void QuerySize(TerminalState& t) {
 // in one go.
 void Draw(TerminalState& t) {
   if (!t.haveLast) return;
-  t.drawnBlinkVisible = BlinkVisibleAt(TerminalNow(t));
+  t.drawnBlinkVisible = BlinkPhaseAt(TerminalNow(t)).textOn;
   std::string bytes = RenderFrame(t.render, t.last, t.width, t.height, t.drawnBlinkVisible, t.tier);
   g.styledCursor = t.render.cursorStyled ? 1 : 0;
   WriteFully(t.outFd, bytes);
@@ -442,7 +444,7 @@ void TerminalPresent(TerminalState& t, const Frame& frame) {
   if (!t.open) return;
   t.last = frame;
   t.haveLast = true;
-  t.lastBlinks = FrameBlinks(frame);
+  t.lastBlinks = FrameTextBlinks(frame);
   if (!t.taken) {
     Take(t);  // draws the frame
     return;
@@ -469,9 +471,9 @@ WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
     }
     int64_t now = TerminalNow(t);
     if (now >= deadlineNs) return out;
-    if (t.taken && t.lastBlinks && BlinkVisibleAt(now) != t.drawnBlinkVisible) Draw(t);
+    if (t.taken && t.lastBlinks && BlinkPhaseAt(now).textOn != t.drawnBlinkVisible) Draw(t);
     int64_t wake = deadlineNs;
-    if (t.taken && t.lastBlinks) wake = std::min(wake, NextBlinkChangeNs(now));
+    if (t.taken && t.lastBlinks) wake = std::min(wake, NextTextBlinkChangeNs(now));
     int64_t pending = PendingDeadline(t.decoder);
     if (pending != kNoPending) wake = std::min(wake, pending);
     Sleep(t, wake);

@@ -232,16 +232,12 @@ TermScreen ComposeScreen(const Frame& frame, int width, int height, bool blinkVi
   return s;
 }
 
-bool FrameBlinks(const Frame& frame) {
+bool FrameTextBlinks(const Frame& frame) {
   for (uint16_t cell : frame.cells) {
     if ((cell & 0x8000) && CellLook(cell, frame.mono, true) != CellLook(cell, frame.mono, false)) return true;
   }
   return false;
 }
-
-bool BlinkVisibleAt(int64_t ns) { return ns < 0 || (ns / kBlinkPhaseNs) % 2 == 0; }
-
-int64_t NextBlinkChangeNs(int64_t ns) { return ns < 0 ? 0 : (ns / kBlinkPhaseNs + 1) * kBlinkPhaseNs; }
 
 void ForgetTerminal(TermRenderState& state) {
   bool styled = state.cursorStyled;

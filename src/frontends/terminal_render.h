@@ -67,14 +67,11 @@ TermCell CellLook(uint16_t cell, bool mono, bool blinkVisible);
 // smaller than 80 x 25 shows a notice instead.
 TermScreen ComposeScreen(const Frame& frame, int width, int height, bool blinkVisible);
 
-// Whether any cell of the frame looks different in the two blink phases.
-bool FrameBlinks(const Frame& frame);
-
-// The blink phase: 16 frames of the VGA's 70.09 Hz text mode (about 229 ms)
-// on, as many off, counted from time 0.
-inline constexpr int64_t kBlinkPhaseNs = 228290000;
-bool BlinkVisibleAt(int64_t ns);
-int64_t NextBlinkChangeNs(int64_t ns);
+// Whether any cell of the frame looks different in the two phases of
+// blinking text (the phases themselves are the VGA's: BlinkPhaseAt and
+// NextTextBlinkChangeNs in raster.h; the terminal's own cursor blinks by
+// itself).
+bool FrameTextBlinks(const Frame& frame);
 
 // What the renderer knows of the terminal: the picture it shows, the SGR
 // state, the cursor position and the cursor's visibility.

@@ -1,0 +1,535 @@
+// The SDL2 window: layout, drawing, pacing and input.
+#include "frontends/window.h"
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+
+#include "frontends/cp437.h"
+
+namespace textshow {
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1000000;
+// Waits shorter than this are slept out on the clock rather than in SDL's
+// event wait, whose timeout counts whole milliseconds.
+constexpr int64_t kFineSleepNs = 2 * kNsPerMs;
+
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void SleepUntilMonotonic(int64_t ns) {
+  timespec ts{};
+  ts.tv_sec = ns / 1000000000;
+  ts.tv_nsec = ns % 1000000000;
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// How far an aspect of scaleX : scaleY is from 4:3, as |ln(ratio)|: the
+// picture is 792 x 440 pixels of aspect 20:27, so equal factors show it
+// 1.35 times too wide.
+double AspectError(int scaleX, int scaleY) {
+  return std::fabs(std::log(1.35 * scaleX / scaleY));
+}
+
+struct KeyCode {
+  SDL_Keycode key;
+  uint8_t ascii;
+  uint8_t scan;
+};
+
+// Keys that give no text, as the BIOS reports them (extended keys with
+// ascii 0).
+constexpr KeyCode kKeys[] = {
+    {SDLK_ESCAPE, 27, 0x01},   {SDLK_RETURN, 13, 0x1C}, {SDLK_KP_ENTER, 13, 0x1C},
+    {SDLK_BACKSPACE, 8, 0x0E}, {SDLK_TAB, 9, 0x0F},     {SDLK_HOME, 0, 71},
+    {SDLK_UP, 0, 72},          {SDLK_PAGEUP, 0, 73},    {SDLK_LEFT, 0, 75},
+    {SDLK_RIGHT, 0, 77},       {SDLK_END, 0, 79},       {SDLK_DOWN, 0, 80},
+    {SDLK_PAGEDOWN, 0, 81},    {SDLK_INSERT, 0, 82},    {SDLK_DELETE, 0, 83},
+    {SDLK_F1, 0, 59},          {SDLK_F2, 0, 60},        {SDLK_F3, 0, 61},
+    {SDLK_F4, 0, 62},          {SDLK_F5, 0, 63},        {SDLK_F6, 0, 64},
+    {SDLK_F7, 0, 65},          {SDLK_F8, 0, 66},        {SDLK_F9, 0, 67},
+    {SDLK_F10, 0, 68},
+};
+
+// The keypad without Num Lock: the cursor block's keys.
+constexpr KeyCode kKeypad[] = {
+    {SDLK_KP_7, 0, 71}, {SDLK_KP_8, 0, 72}, {SDLK_KP_9, 0, 73}, {SDLK_KP_4, 0, 75},
+    {SDLK_KP_6, 0, 77}, {SDLK_KP_1, 0, 79}, {SDLK_KP_2, 0, 80}, {SDLK_KP_3, 0, 81},
+    {SDLK_KP_0, 0, 82}, {SDLK_KP_PERIOD, 0, 83},
+};
+
+// Scan codes of the letter keys A-Z.
+constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+InputEvent KeyEvent(uint8_t ascii, uint8_t scan) {
+  InputEvent e;
+  e.kind = InputKind::Key;
+  e.ascii = ascii;
+  e.scan = scan;
+  return e;
+}
+
+void OutputSize(WindowState& w, int& width, int& height) {
+  if (SDL_GetRendererOutputSize(w.renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+    SDL_GetWindowSize(w.window, &width, &height);
+}
+
+// Draws the picture into the layout's rectangle: at whole factors with
+// nearest pixels, or, for smooth scaling, first to whole factors at least
+// as large as the target and from there linearly down, which keeps the
+// pixels sharp without making them uneven.
+void DrawPicture(WindowState& w, const PictureLayout& layout) {
+  SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
+  if (layout.scaleX > 0) {
+    SDL_RenderCopy(w.renderer, w.picture, nullptr, &target);
+    return;
+  }
+  int fx = std::max(1, (layout.width + kPictureWidth - 1) / kPictureWidth);
+  int fy = std::max(1, (layout.height + kPictureHeight - 1) / kPictureHeight);
+  int pw = fx * kPictureWidth, ph = fy * kPictureHeight;
+  if (w.prescaled && (w.prescaledWidth != pw || w.prescaledHeight != ph)) {
+    SDL_DestroyTexture(w.prescaled);
+    w.prescaled = nullptr;
+  }
+  if (!w.prescaled && SDL_RenderTargetSupported(w.renderer)) {
+    w.prescaled = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+    if (w.prescaled) {
+      SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
+      w.prescaledWidth = pw;
+      w.prescaledHeight = ph;
+    }
+  }
+  if (w.prescaled && SDL_SetRenderTarget(w.renderer, w.prescaled) == 0) {
+    SDL_RenderCopy(w.renderer, w.picture, nullptr, nullptr);
+    SDL_SetRenderTarget(w.renderer, nullptr);
+    SDL_RenderCopy(w.renderer, w.prescaled, nullptr, &target);
+    return;
+  }
+  SDL_RenderCopy(w.renderer, w.picture, nullptr, &target);
+}
+
+void Render(WindowState& w, int64_t now) {
+  BlinkPhase phase = BlinkPhaseAt(now);
+  RasterizePictureInto(w.frame, phase, w.image);
+  SDL_UpdateTexture(w.picture, nullptr, w.image.rgb.data(), kPictureWidth * 3);
+  int width = 0, height = 0;
+  OutputSize(w, width, height);
+  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(w.renderer);
+  DrawPicture(w, LayoutPicture(width, height, w.integerScale));
+  SDL_RenderPresent(w.renderer);
+  // One pointer on the screen: the system's is hidden while the show's
+  // text pointer is drawn.
+  bool wantSystemCursor = !w.frame.mouseVisible;
+  if (wantSystemCursor != w.systemCursorShown) {
+    SDL_ShowCursor(wantSystemCursor ? SDL_ENABLE : SDL_DISABLE);
+    w.systemCursorShown = wantSystemCursor;
+  }
+  w.shownPhase = phase;
+  w.lastPresentNs = now;
+  w.dirty = false;
+}
+
+void NoteBlinking(WindowState& w) {
+  w.blinkingText = FrameHasBlinkingText(w.frame);
+  w.blinkingCursor = FrameShowsCursor(w.frame);
+}
+
+// Redraws when the frame is waiting to be shown and a refresh has passed
+// since the last one, or when the phase of something blinking on it has
+// changed.
+void RefreshIfDue(WindowState& w, int64_t now) {
+  BlinkPhase phase = BlinkPhaseAt(now);
+  if ((w.blinkingText && phase.textOn != w.shownPhase.textOn) ||
+      (w.blinkingCursor && phase.cursorOn != w.shownPhase.cursorOn))
+    w.dirty = true;
+  if (w.dirty && now - w.lastPresentNs >= w.refreshNs) Render(w, now);
+}
+
+// The next moment at which RefreshIfDue may have something to do.
+int64_t NextRefreshNs(const WindowState& w, int64_t now) {
+  int64_t at = kNoDeadline;
+  if (w.dirty) at = w.lastPresentNs + w.refreshNs;
+  if (w.blinkingText || w.blinkingCursor) at = std::min(at, NextBlinkChangeNs(now));
+  return at;
+}
+
+void ReportMouse(WindowState& w, int windowX, int windowY, std::vector<InputEvent>& out) {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(w.window, &winW, &winH);
+  OutputSize(w, outW, outH);
+  int px = winW > 0 ? static_cast<int>(static_cast<int64_t>(windowX) * outW / winW) : windowX;
+  int py = winH > 0 ? static_cast<int>(static_cast<int64_t>(windowY) * outH / winH) : windowY;
+  int x = 0, y = 0;
+  OutputPixelToMouse(LayoutPicture(outW, outH, w.integerScale), px, py, x, y);
+  if (x == w.mouseX && y == w.mouseY) return;
+  w.mouseX = x;
+  w.mouseY = y;
+  InputEvent e;
+  e.kind = InputKind::MouseMove;
+  e.x = x;
+  e.y = y;
+  out.push_back(e);
+  // The driver moves its pointer at once, whatever the program is doing;
+  // the next frame from the machine carries the same position.
+  if (w.frame.mouseVisible) {
+    w.frame.mouseX = std::clamp(x, 0, (kFrameColumns - 1) * 8);
+    w.frame.mouseY = std::clamp(y, 0, (kFrameRows - 1) * 8);
+    NoteBlinking(w);
+    w.dirty = true;
+  }
+}
+
+uint8_t ButtonBit(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Decodes UTF-8 text input into code points; a malformed byte is skipped.
+void AppendTextKeys(const char* text, std::vector<InputEvent>& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    char32_t cp = 0;
+    int extra = 0;
+    if (*p < 0x80) {
+      cp = *p;
+    } else if ((*p & 0xE0) == 0xC0) {
+      cp = *p & 0x1F;
+      extra = 1;
+    } else if ((*p & 0xF0) == 0xE0) {
+      cp = *p & 0x0F;
+      extra = 2;
+    } else if ((*p & 0xF8) == 0xF0) {
+      cp = *p & 0x07;
+      extra = 3;
+    } else {
+      ++p;
+      continue;
+    }
+    ++p;
+    bool ok = true;
+    for (int i = 0; i < extra; ++i) {
+      if ((*p & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (*p & 0x3F);
+      ++p;
+    }
+    if (!ok) continue;
+    if (auto k = PcKeyForText(cp)) out.push_back(*k);
+  }
+}
+
+void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& out) {
+  switch (e.type) {
+    case SDL_QUIT: {
+      // The last window closed, or SDL turned SIGINT/SIGTERM into a quit.
+      InputEvent close;
+      close.kind = InputKind::Close;
+      out.push_back(close);
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          w.dirty = true;
+          return;
+        default:
+          return;
+      }
+    case SDL_KEYDOWN: {
+      SDL_Keycode key = e.key.keysym.sym;
+      uint16_t mod = e.key.keysym.mod;
+      if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+        if (!e.key.repeat) {
+          w.fullscreen = !w.fullscreen;
+          SDL_SetWindowFullscreen(w.window, w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          w.dirty = true;
+        }
+        return;
+      }
+      if (auto k = PcKeyForSdlKey(key, mod)) out.push_back(*k);
+      return;
+    }
+    case SDL_TEXTINPUT:
+      // Alt with a key is no character on the PC (AltGr, the right Alt,
+      // is how many keyboards type characters).
+      if (SDL_GetModState() & KMOD_LALT) return;
+      AppendTextKeys(e.text.text, out);
+      return;
+    case SDL_MOUSEMOTION:
+      ReportMouse(w, e.motion.x, e.motion.y, out);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      ReportMouse(w, e.button.x, e.button.y, out);
+      uint8_t bit = ButtonBit(e.button.button);
+      if (bit == 0) return;
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        w.buttons |= bit;
+      else
+        w.buttons &= static_cast<uint8_t>(~bit);
+      InputEvent b;
+      b.kind = InputKind::MouseButtons;
+      b.buttons = w.buttons;
+      out.push_back(b);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void PumpEvents(WindowState& w, std::vector<InputEvent>& out) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(w, e, out);
+}
+
+}  // namespace
+
+void IntegerScales(int areaWidth, int areaHeight, int& scaleX, int& scaleY) {
+  int maxX = std::max(1, areaWidth / kPictureWidth);
+  int maxY = std::max(1, areaHeight / kPictureHeight);
+  const double squareError = AspectError(1, 1) + 1e-9;
+  double bestSize = -1, bestError = 0;
+  scaleX = scaleY = 1;
+  for (int x = 1; x <= maxX; ++x) {
+    for (int y = 1; y <= maxY; ++y) {
+      double error = AspectError(x, y);
+      if (error > squareError) continue;
+      // The scale of the largest 4:3 rectangle inside the picture.
+      double size = std::min(static_cast<double>(x), y / 1.35);
+      if (size > bestSize + 1e-9 || (std::fabs(size - bestSize) <= 1e-9 && error < bestError - 1e-9)) {
+        bestSize = size;
+        bestError = error;
+        scaleX = x;
+        scaleY = y;
+      }
+    }
+  }
+}
+
+PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool integerScale) {
+  PictureLayout l;
+  outputWidth = std::max(outputWidth, 1);
+  outputHeight = std::max(outputHeight, 1);
+  if (integerScale) {
+    IntegerScales(outputWidth, outputHeight, l.scaleX, l.scaleY);
+    l.width = kPictureWidth * l.scaleX;
+    l.height = kPictureHeight * l.scaleY;
+  } else {
+    l.scaleX = l.scaleY = 0;
+    if (static_cast<int64_t>(outputWidth) * 3 <= static_cast<int64_t>(outputHeight) * 4) {
+      l.width = outputWidth;
+      l.height = std::max(1, static_cast<int>(std::lround(outputWidth * 3.0 / 4.0)));
+    } else {
+      l.height = outputHeight;
+      l.width = std::max(1, static_cast<int>(std::lround(outputHeight * 4.0 / 3.0)));
+    }
+  }
+  // A picture larger than the output (the smallest whole factors in a tiny
+  // window) is centred too and cut at the edges.
+  l.x = (outputWidth - l.width) / 2;
+  l.y = (outputHeight - l.height) / 2;
+  return l;
+}
+
+void InitialWindowSize(int desktopWidth, int desktopHeight, bool integerScale, int& width, int& height) {
+  if (integerScale) {
+    int sx = 1, sy = 1;
+    IntegerScales(desktopWidth * 9 / 10, desktopHeight * 9 / 10, sx, sy);
+    width = kPictureWidth * sx;
+    height = kPictureHeight * sy;
+    return;
+  }
+  int h = std::min({desktopHeight * 8 / 10, desktopWidth * 8 / 10 * 3 / 4, 1080});
+  h = std::max(h, 300);
+  height = h;
+  width = h * 4 / 3;
+}
+
+void OutputPixelToMouse(const PictureLayout& layout, int px, int py, int& mouseX, int& mouseY) {
+  int64_t lw = std::max(layout.width, 1), lh = std::max(layout.height, 1);
+  // The pixel of the picture, then of the page inside its margin.
+  int64_t x = (static_cast<int64_t>(px) - layout.x) * kPictureWidth;
+  int64_t y = (static_cast<int64_t>(py) - layout.y) * kPictureHeight;
+  x = (x >= 0 ? x / lw : -1) - kBorderWidth;
+  y = (y >= 0 ? y / lh : -1) - kBorderHeight;
+  int column = static_cast<int>(std::clamp<int64_t>(x, 0, kRasterWidth - 1) / kCellWidth);
+  int row = static_cast<int>(std::clamp<int64_t>(y, 0, kRasterHeight - 1) / kCellHeight);
+  mouseX = column * 8;
+  mouseY = row * 8;
+}
+
+std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers) {
+  if (!(modifiers & KMOD_NUM)) {
+    for (const KeyCode& k : kKeypad)
+      if (k.key == keycode) return KeyEvent(k.ascii, k.scan);
+  }
+  if (keycode == SDLK_TAB && (modifiers & KMOD_SHIFT)) return KeyEvent(0, 0x0F);  // Shift+Tab
+  for (const KeyCode& k : kKeys)
+    if (k.key == keycode) return KeyEvent(k.ascii, k.scan);
+  if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && keycode >= SDLK_a && keycode <= SDLK_z) {
+    int letter = keycode - SDLK_a;
+    return KeyEvent(static_cast<uint8_t>(letter + 1), kLetterScan[letter]);
+  }
+  return std::nullopt;
+}
+
+std::optional<InputEvent> PcKeyForText(char32_t codePoint) {
+  if (codePoint == U' ') return KeyEvent(32, 0x39);
+  if (codePoint > 0x20 && codePoint < 0x7F) return KeyEvent(static_cast<uint8_t>(codePoint), 0);
+  for (int code = 0x80; code <= 0xFF; ++code)
+    if (Cp437ToUnicode(static_cast<uint8_t>(code)) == codePoint) return KeyEvent(static_cast<uint8_t>(code), 0);
+  return std::nullopt;
+}
+
+bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error) {
+  w.integerScale = options.integerScale;
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_Rect desktop{0, 0, 1024, 768};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) desktop = {0, 0, 1024, 768};
+  int width = 0, height = 0;
+  InitialWindowSize(desktop.w, desktop.h, w.integerScale, width, height);
+  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (!w.window) {
+    error = SDL_GetError();
+    WindowClose(w);
+    return false;
+  }
+  SDL_SetWindowMinimumSize(w.window, kPictureWidth / 4, kPictureHeight / 4);
+  // No vsync: presenting must never hold up the emulated PC's clock; the
+  // console presents at most 60 times a second and WindowPresent no more
+  // than once a display refresh.
+  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!w.renderer) {
+    error = SDL_GetError();
+    WindowClose(w);
+    return false;
+  }
+  w.picture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                kPictureHeight);
+  if (!w.picture) {
+    error = SDL_GetError();
+    WindowClose(w);
+    return false;
+  }
+  SDL_SetTextureScaleMode(w.picture, SDL_ScaleModeNearest);
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(w.window);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    w.refreshNs = 1000000000 / mode.refresh_rate;
+  SDL_StartTextInput();
+  AudioDeviceOpenQuietly(w.audio);  // no sound device leaves the show silent
+  w.originNs = MonotonicNs();
+  w.frame = Frame{};
+  NoteBlinking(w);
+  w.dirty = true;
+  // Shown only now: a renderer may have had SDL create the window anew.
+  SDL_ShowWindow(w.window);
+  Render(w, WindowNow(w));
+  return true;
+}
+
+void WindowClose(WindowState& w) {
+  AudioDeviceClose(w.audio);
+  if (w.prescaled) SDL_DestroyTexture(w.prescaled);
+  if (w.picture) SDL_DestroyTexture(w.picture);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.window) SDL_DestroyWindow(w.window);
+  w.prescaled = nullptr;
+  w.picture = nullptr;
+  w.renderer = nullptr;
+  w.window = nullptr;
+  // SDL's video subsystem stays up until the process ends (the window is
+  // gone, nothing else is held): quitting it unloads the system's GL
+  // driver, which leaves the allocations it never freed without an owner
+  // for the leak checker of sanitizer builds.
+}
+
+int64_t WindowNow(WindowState& w) { return MonotonicNs() - w.originNs; }
+
+void WindowPresent(WindowState& w, const Frame& frame) {
+  w.frame = frame;
+  NoteBlinking(w);
+  w.dirty = true;
+  RefreshIfDue(w, WindowNow(w));
+}
+
+WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
+  WaitOutcome out;
+  while (true) {
+    PumpEvents(w, out.events);
+    int64_t now = WindowNow(w);
+    RefreshIfDue(w, now);
+    if (!out.events.empty() || now >= deadlineNs) return out;
+    int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now));
+    if (wake == kNoDeadline) {
+      SDL_Event e;
+      if (SDL_WaitEvent(&e)) HandleEvent(w, e, out.events);
+      continue;
+    }
+    int64_t left = wake - now;
+    if (left <= 0) continue;
+    if (left <= kFineSleepNs) {
+      // The last moments on the clock: SDL's timeout counts milliseconds.
+      SleepUntilMonotonic(w.originNs + wake);
+      continue;
+    }
+    int64_t ms = std::min<int64_t>((left - kFineSleepNs / 2) / kNsPerMs, INT_MAX);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(ms, 1)))) HandleEvent(w, e, out.events);
+  }
+}
+
+WaitOutcome WindowPoll(WindowState& w) {
+  WaitOutcome out;
+  PumpEvents(w, out.events);
+  RefreshIfDue(w, WindowNow(w));
+  return out;
+}
+
+void WindowResume(WindowState& w) {
+  w.dirty = true;
+  RefreshIfDue(w, WindowNow(w));
+}
+
+}  // namespace textshow
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: SDL's video start-up opens a D-Bus connection whose
+// memory libdbus keeps to the end of the process; the leak checker is told
+// that this is the library's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

@@ -1,0 +1,126 @@
+// The window frontend (--window): an SDL2 window that shows the page as a
+// VGA monitor did (the rasterizer's picture with its overscan margin, at
+// 4:3), on the real clock, with keys and the mouse mapped to what a PC
+// reports. The layout and key mapping are plain functions so that they can
+// be checked without a display.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "frontends/audio_device.h"
+#include "frontends/frame.h"
+#include "frontends/raster.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace textshow {
+
+// Where the picture (792 x 440 with its margin) lies in the window, in
+// the window's output pixels, and the whole-number factors it is drawn at
+// (0 when it is scaled smoothly).
+struct PictureLayout {
+  int x = 0;
+  int y = 0;
+  int width = kPictureWidth;
+  int height = kPictureHeight;
+  int scaleX = 0;
+  int scaleY = 0;
+};
+
+// Whole-number factors for the picture in an area of the given size, in
+// both directions at least 1. Exact 4:3 needs a vertical factor 1.35 times
+// the horizontal one, which whole numbers reach only roughly (3 x 4 is
+// within 1.3 %). Among the factors that fit, those whose aspect is no
+// further from 4:3 than square pixels are (1 x 1) are eligible; of these
+// the one holding the largest 4:3 rectangle wins, ties going to the one
+// closer to 4:3.
+void IntegerScales(int areaWidth, int areaHeight, int& scaleX, int& scaleY);
+
+// The picture's place in an output of the given size: with integerScale
+// at IntegerScales' factors, else the largest 4:3 rectangle; centred.
+PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool integerScale);
+
+// The window's first size for a desktop of the given usable size: the
+// picture at whole-number factors for 90 % of it with integerScale, else
+// the largest 4:3 window within 80 % of it (at most 1440 x 1080).
+void InitialWindowSize(int desktopWidth, int desktopHeight, bool integerScale, int& width, int& height);
+
+// The mouse driver's position (8 units a cell, always a whole cell as the
+// text-mode driver reports it) for an output pixel. Pixels outside the page
+// give the nearest cell on its edge.
+void OutputPixelToMouse(const PictureLayout& layout, int px, int py, int& mouseX, int& mouseY);
+
+// The PC keystroke for a key that SDL reports as pressed (an SDL_Keycode
+// and SDL_Keymod), for the keys that give no text: ESC, Enter, Backspace,
+// Tab, the cursor block and the keypad without Num Lock, F1-F10, Ctrl with
+// a letter. Printable characters come from text input instead.
+std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers);
+
+// The PC keystroke for a character of text input: printable ASCII as is,
+// other characters through code page 437; nothing for a character the code
+// page lacks.
+std::optional<InputEvent> PcKeyForText(char32_t codePoint);
+
+struct WindowOptions {
+  bool integerScale = false;  // --integer-scale
+  std::string title = "textshow";
+};
+
+struct WindowState {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;    // the 792 x 440 picture
+  SDL_Texture* prescaled = nullptr;  // the picture at whole factors, for smooth scaling
+  int prescaledWidth = 0;
+  int prescaledHeight = 0;
+  bool integerScale = false;
+  bool fullscreen = false;
+  int64_t originNs = 0;              // CLOCK_MONOTONIC when the window opened
+  int64_t refreshNs = 16666667;      // one refresh of the display
+  Frame frame;                       // what the window shows
+  bool blinkingText = false;         // frame has text that blinks
+  bool blinkingCursor = false;       // frame shows the cursor
+  bool dirty = true;                 // the window does not show frame yet
+  BlinkPhase shownPhase;
+  int64_t lastPresentNs = INT64_MIN / 2;
+  RgbImage image;
+  uint8_t buttons = 0;               // mouse buttons held, PC bits
+  int mouseX = -1;                   // the last position reported, mouse units
+  int mouseY = -1;
+  bool systemCursorShown = true;
+  // The show's sound: opened beside the window; the emulated PC hands its
+  // sample blocks over after short wait slices while it is open.
+  AudioDevice audio;
+};
+
+// Opens the window (SDL's video subsystem and a renderer). On failure
+// returns false with the reason.
+bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error);
+
+// Closes the window: it leaves the screen at once. SDL itself is left to
+// the end of the process. Safe to call when it never opened, and twice.
+void WindowClose(WindowState& w);
+
+// Nanoseconds since the window opened, on CLOCK_MONOTONIC.
+int64_t WindowNow(WindowState& w);
+
+// Shows the frame: at once, or at the next refresh of the display when the
+// last one was presented less than a refresh ago.
+void WindowPresent(WindowState& w, const Frame& frame);
+
+// Sleeps in the window's event wait until deadlineNs (kNoDeadline: until
+// input) or until input arrives, redrawing when the blink phase changes or
+// a deferred frame is due. Spends no CPU while nothing happens.
+WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs);
+
+// The input that has arrived, without waiting.
+WaitOutcome WindowPoll(WindowState& w);
+
+// Draws the shown frame again at the next chance (after a RUN command).
+void WindowResume(WindowState& w);
+
+}  // namespace textshow

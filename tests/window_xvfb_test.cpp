@@ -1,0 +1,372 @@
+// The window frontend against a real X server (Xvfb, SDL's X11 driver):
+// screenshots compared with the rasterizer's picture of the same page, and
+// keys, mouse and the window's close button sent in through the server.
+// Skipped only when Xvfb is not installed (scripts/setup.sh installs it).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frontends/raster.h"
+#include "frontends/window.h"
+#include "show_runner.h"
+#include "xvfb_support.h"
+
+namespace textshow {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CrLf;
+using testing::PollFor;
+using testing::RunShowIn;
+using testing::ShowRun;
+using testing::TempDir;
+
+constexpr auto kPatience = 30s;  // for anything the server or the show has to do
+
+#define SKIP_WITHOUT_XVFB()                                                        \
+  do {                                                                             \
+    if (!testing::ProgramOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed"; \
+    ASSERT_TRUE(testing::ProgramOnPath("xdotool")) << "xdotool is missing: run scripts/setup.sh"; \
+  } while (false)
+
+// The frame a headless run ended on, as the window would be given it (the
+// show hides the cursor and the pointer).
+Frame FrameFromDump(const ShowRun& run) {
+  Frame f;
+  for (int row = 1; row <= kFrameRows; ++row)
+    for (int column = 1; column <= kFrameColumns; ++column)
+      f.cells[static_cast<size_t>((row - 1) * kFrameColumns + column - 1)] =
+          static_cast<uint16_t>(run.Char(row, column) | run.Attr(row, column) << 8);
+  return f;
+}
+
+// Pixels of the screenshot that differ from the picture drawn at whole
+// factors scaleX x scaleY; every pixel when the sizes do not agree.
+int64_t Mismatches(const RgbImage& shot, const RgbImage& picture, int scaleX, int scaleY) {
+  if (shot.width != picture.width * scaleX || shot.height != picture.height * scaleY)
+    return static_cast<int64_t>(shot.width) * shot.height + 1;
+  int64_t bad = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (shot.Pixel(x, y) != picture.Pixel(x / scaleX, y / scaleY)) ++bad;
+  return bad;
+}
+
+// The fewest mismatches against the frame's picture in any blink phase.
+int64_t BestMismatches(const RgbImage& shot, const Frame& frame, int scaleX, int scaleY) {
+  int64_t best = INT64_MAX;
+  for (bool text : {true, false})
+    for (bool cursor : {true, false})
+      best = std::min(best, Mismatches(shot, RasterizePicture(frame, BlinkPhase{text, cursor}), scaleX, scaleY));
+  return best;
+}
+
+std::vector<std::string> DisplayEnv(const testing::VirtualDisplay& d) {
+  return {"DISPLAY=" + d.name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+}
+
+TEST(WindowOnXvfb, ShowsThePagePixelExactAndTakesKeysAndTheCloseButton) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+
+  const std::string script = CrLf({
+      "COLOR 14,1", "CLS", "BOX 3,5,12,40,1,30", "AT 5,8", "PRINT \"textshow window test\"",
+      "COLOR 31,4", "AT 14,10", "PRINT \"blinking\"", "COLOR 0,3", "PAINT 16,1,16,80",
+      "SLEEP 0",                                                        // line 11: the first page
+      "COLOR 15,2", "CLS", "BORDER 2", "AT 10,30", "PRINT \"second page\"",
+      "SLEEP 0",                                                        // line 17: the second page
+      "AT 12,30", "PRINT \"not reached\"", "SLEEP 0",
+  });
+  TempDir dir;
+  // The pages as the headless player leaves them at the two waits.
+  ShowRun first = RunShowIn(dir, script);
+  ASSERT_EQ(first.status, 4) << first.err;
+  ShowRun second = RunShowIn(dir, script, {"--keys", "Right"});
+  ASSERT_EQ(second.status, 4) << second.err;
+  Frame page1 = FrameFromDump(first), page2 = FrameFromDump(second);
+  ASSERT_NE(page1.cells, page2.cells);
+  EXPECT_TRUE(FrameBlinks(page1)) << "the first page has blinking text";
+
+  std::string output = (dir.path / "window-run.txt").string();
+  std::string trace = (dir.path / "window-trace.jsonl").string();
+  pid_t show = testing::StartProcess(
+      {TEXTSHOW_BINARY, "--window", "--integer-scale", (dir.path / "SHOW.EXE").string(), "--trace", trace},
+      DisplayEnv(display), output);
+  ASSERT_GT(show, 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() { testing::StopProcess(pid); }
+  } reaper{show};
+
+  unsigned long window = 0;
+  ASSERT_TRUE(PollFor(kPatience, [&] {
+    window = testing::FindWindowByTitle(x, "textshow - SHOW.EXE");
+    return window != 0 || testing::WaitProcess(show, 0ms).has_value();
+  }));
+  ASSERT_NE(window, 0u) << testing::ReadText(output);
+  testing::WindowGeometry g;
+  ASSERT_TRUE(PollFor(kPatience, [&] { return testing::GetWindowGeometry(x, window, g); }));
+  // On a 2048 x 1536 desktop --integer-scale opens the window at 2 x 3.
+  ASSERT_EQ(g.width, 792 * 2);
+  ASSERT_EQ(g.height, 440 * 3);
+
+  // The blinking text shows in both of its phases while the show waits.
+  RgbImage shot;
+  for (bool textOn : {true, false}) {
+    RgbImage picture = RasterizePicture(page1, BlinkPhase{textOn, true});
+    int64_t bad = -1;
+    PollFor(kPatience, [&] {
+      bad = testing::Screenshot(x, window, shot) ? Mismatches(shot, picture, 2, 3) : -1;
+      return bad == 0;
+    });
+    EXPECT_EQ(bad, 0) << "pixels of the first page that differ from the rasterizer's picture with blinking text "
+                      << (textOn ? "on" : "off");
+  }
+
+  // A key ends the first SLEEP 0; the second page comes.
+  std::string id = std::to_string(window);
+  std::vector<std::string> env = DisplayEnv(display);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "--window", id, "100", "100"}, env), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", id}, env), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Right"}, env), 0);
+  int64_t bad = -1;
+  PollFor(kPatience, [&] {
+    bad = testing::Screenshot(x, window, shot) ? BestMismatches(shot, page2, 2, 3) : -1;
+    return bad == 0;
+  });
+  EXPECT_EQ(bad, 0) << "pixels of the second page that differ from the rasterizer's picture";
+
+  // Closing the window ends the show as ESC does: status 0, no line after
+  // the second wait.
+  testing::SendCloseRequest(x, window);
+  std::optional<int> status = testing::WaitProcess(show, kPatience);
+  ASSERT_TRUE(status.has_value()) << "the show did not end when its window was closed";
+  EXPECT_EQ(*status, 0) << testing::ReadText(output);
+  std::string lines = testing::ReadText(trace);
+  EXPECT_NE(lines.find("\"line\": 17,"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("not reached"), std::string::npos) << lines;
+}
+
+// Collects the frontend's input events while the window keeps drawing.
+struct EventLog {
+  std::vector<InputEvent> events;
+  void Pump(WindowState& w) {
+    WaitOutcome out = WindowWait(w, WindowNow(w) + 10 * 1000 * 1000);
+    events.insert(events.end(), out.events.begin(), out.events.end());
+  }
+  std::vector<InputEvent> Of(InputKind kind) const {
+    std::vector<InputEvent> r;
+    for (const InputEvent& e : events)
+      if (e.kind == kind) r.push_back(e);
+    return r;
+  }
+};
+
+TEST(WindowOnXvfb, FrontendMapsMouseKeysAndCloseToPcInput) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  setenv("DISPLAY", display.name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  // The server's pointer away from where the window opens, so that only
+  // the moves below reach it.
+  std::vector<std::string> env = DisplayEnv(display);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "0", "0"}, env), 0);
+
+  WindowState w;
+  WindowOptions options;
+  options.integerScale = true;
+  options.title = "textshow frontend test";
+  ASSERT_TRUE(WindowOpen(w, options, error)) << error;
+  struct Closer {
+    WindowState& w;
+    ~Closer() { WindowClose(w); }
+  } closer{w};
+
+  // A frame with everything the picture can show: a border colour, line
+  // drawing, blinking text, the cursor and the mouse pointer.
+  Frame f;
+  for (int i = 0; i < kFrameCells; ++i)
+    f.cells[static_cast<size_t>(i)] = static_cast<uint16_t>((i % 256) | ((i / 80 % 16) << 12 | (i % 16) << 8));
+  for (int c = 0; c < 40; ++c) f.cells[static_cast<size_t>(20 * 80 + c)] = 0x1EC4;
+  f.border = 3;
+  f.cursorVisible = true;
+  f.cursorRow = 12;
+  f.cursorColumn = 40;
+  f.mouseVisible = true;
+  f.mouseX = 10 * 8;
+  f.mouseY = 5 * 8;
+  WindowPresent(w, f);
+
+  unsigned long window = 0;
+  ASSERT_TRUE(PollFor(kPatience, [&] {
+    window = testing::FindWindowByTitle(x, options.title);
+    return window != 0;
+  }));
+  testing::WindowGeometry g;
+  ASSERT_TRUE(PollFor(kPatience, [&] { return testing::GetWindowGeometry(x, window, g); }));
+  ASSERT_EQ(g.width, 1584);
+  ASSERT_EQ(g.height, 1320);
+
+  // The picture in every combination of the two blink phases, as the
+  // window redraws it while it waits.
+  EventLog log;
+  RgbImage shot;
+  int64_t bad = -1;
+  for (bool textOn : {true, false}) {
+    for (bool cursorOn : {true, false}) {
+      RgbImage picture = RasterizePicture(f, BlinkPhase{textOn, cursorOn});
+      PollFor(kPatience, [&] {
+        log.Pump(w);
+        bad = testing::Screenshot(x, window, shot) ? Mismatches(shot, picture, 2, 3) : -1;
+        return bad == 0;
+      });
+      EXPECT_EQ(bad, 0) << "pixels that differ from the rasterizer's picture with text " << textOn << ", cursor "
+                        << cursorOn;
+    }
+  }
+
+  // The pointer to the middle of cell (column 31, row 11): mouse units
+  // 240, 80, through the 2 x 3 scaling and the margin.
+  int px = g.x + 2 * (36 + 30 * 9 + 4), py = g.y + 3 * (20 + 10 * 16 + 8);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", std::to_string(px), std::to_string(py)}, env), 0);
+  ASSERT_TRUE(PollFor(kPatience, [&] {
+    log.Pump(w);
+    auto moves = log.Of(InputKind::MouseMove);
+    return !moves.empty() && moves.back().x == 240 && moves.back().y == 80;
+  })) << "no move to 240, 80";
+  // The pointer is drawn at once in its new cell.
+  Frame moved = f;
+  moved.mouseX = 240;
+  moved.mouseY = 80;
+  PollFor(kPatience, [&] {
+    log.Pump(w);
+    bad = testing::Screenshot(x, window, shot) ? BestMismatches(shot, moved, 2, 3) : -1;
+    return bad == 0;
+  });
+  EXPECT_EQ(bad, 0) << "pixels that differ with the pointer in its new cell";
+
+  // A click of the left button, then the right one: pressed and released.
+  ASSERT_EQ(testing::RunProcess({"xdotool", "click", "1"}, env), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "click", "3"}, env), 0);
+  ASSERT_TRUE(PollFor(kPatience, [&] {
+    log.Pump(w);
+    return log.Of(InputKind::MouseButtons).size() >= 4;
+  }));
+  std::vector<uint8_t> buttons;
+  for (const InputEvent& e : log.Of(InputKind::MouseButtons)) buttons.push_back(e.buttons);
+  EXPECT_EQ(buttons, (std::vector<uint8_t>{1, 0, 2, 0}));
+
+  // Keys, in PC codes; Alt+Enter switches to full screen and reaches no one.
+  ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", std::to_string(window)}, env), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Right", "a", "space", "F1", "Escape", "shift+Tab", "ctrl+c",
+                                 "alt+Return", "Return", "BackSpace", "KP_Enter", "Prior", "Next", "Home", "F10"},
+                                env),
+            0);
+  struct Want {
+    uint8_t ascii, scan;
+  };
+  const std::vector<Want> want = {{0, 77}, {'a', 0},  {32, 0x39}, {0, 59}, {27, 1},  {0, 15},  {3, 0x2E},
+                                  {13, 0x1C}, {8, 0x0E}, {13, 0x1C}, {0, 73}, {0, 81}, {0, 71}, {0, 68}};
+  ASSERT_TRUE(PollFor(kPatience, [&] {
+    log.Pump(w);
+    return log.Of(InputKind::Key).size() >= want.size();
+  })) << log.Of(InputKind::Key).size() << " keys arrived";
+  std::vector<InputEvent> keys = log.Of(InputKind::Key);
+  ASSERT_EQ(keys.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(keys[i].ascii, want[i].ascii) << "key " << i;
+    EXPECT_EQ(keys[i].scan, want[i].scan) << "key " << i;
+  }
+  EXPECT_TRUE(w.fullscreen);
+  EXPECT_TRUE(SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+
+  // The window's close button, as a window manager reports it.
+  testing::SendCloseRequest(x, window);
+  EXPECT_TRUE(PollFor(kPatience, [&] {
+    log.Pump(w);
+    return !log.Of(InputKind::Close).empty();
+  }));
+}
+
+TEST(WindowOnXvfb, SmoothScalingKeepsTheCellsAndFourToThree) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  setenv("DISPLAY", display.name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+
+  WindowState w;
+  WindowOptions options;
+  options.title = "textshow smooth test";
+  ASSERT_TRUE(WindowOpen(w, options, error)) << error;
+  struct Closer {
+    WindowState& w;
+    ~Closer() { WindowClose(w); }
+  } closer{w};
+  // Every cell a full block in its own colour, so that the middle of each
+  // cell has one colour however the picture is filtered.
+  Frame f;
+  for (int i = 0; i < kFrameCells; ++i)
+    f.cells[static_cast<size_t>(i)] = static_cast<uint16_t>(0xDB | ((i % 80 + i / 80) % 16) << 8);
+  f.border = 5;
+  WindowPresent(w, f);
+  // A window wider than 4:3: black pillars left and right.
+  SDL_SetWindowSize(w.window, 1600, 1080);
+
+  unsigned long window = 0;
+  testing::WindowGeometry g;
+  EventLog log;
+  ASSERT_TRUE(PollFor(kPatience, [&] {
+    log.Pump(w);
+    window = testing::FindWindowByTitle(x, options.title);
+    return window != 0 && testing::GetWindowGeometry(x, window, g) && g.width == 1600 && g.height == 1080;
+  }));
+  const PictureLayout layout = LayoutPicture(1600, 1080, false);
+  ASSERT_EQ(layout.width, 1440);
+  ASSERT_EQ(layout.height, 1080);
+  ASSERT_EQ(layout.x, 80);
+  // What the screenshot must show at a point of the picture (in picture
+  // pixels, 792 x 440).
+  auto at = [&](const RgbImage& shot, double px, double py) {
+    return shot.Pixel(layout.x + static_cast<int>(px * layout.width / kPictureWidth),
+                      layout.y + static_cast<int>(py * layout.height / kPictureHeight));
+  };
+  RgbImage shot;
+  std::string wrong;
+  PollFor(kPatience, [&] {
+    log.Pump(w);
+    if (!testing::Screenshot(x, window, shot) || shot.width != 1600 || shot.height != 1080) {
+      wrong = "no screenshot";
+      return false;
+    }
+    wrong.clear();
+    for (int y : {0, 540, 1079})
+      for (int px : {0, 79, 1520, 1599})
+        if (shot.Pixel(px, y) != 0) wrong += "pillar pixel " + std::to_string(px) + "," + std::to_string(y) + "; ";
+    for (auto [px, py] : {std::pair{18.0, 10.0}, std::pair{396.0, 430.0}, std::pair{780.0, 220.0}})
+      if (at(shot, px, py) != VgaColor(5)) wrong += "margin at " + std::to_string(px) + "; ";
+    for (int row = 0; row < kFrameRows; ++row)
+      for (int column = 0; column < kFrameColumns; ++column)
+        if (at(shot, 36 + column * 9 + 4.5, 20 + row * 16 + 8) != VgaColor((column + row) % 16))
+          wrong += "cell " + std::to_string(column) + "," + std::to_string(row) + "; ";
+    return wrong.empty();
+  });
+  EXPECT_EQ(wrong, "");
+}
+
+}  // namespace
+}  // namespace textshow
