@@ -115,7 +115,9 @@ TEST(Show, EndingsAndMessages) {
     ShowRun r = RunShow(CrLf(c.lines), {"--keys", "Esc"});
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
     EXPECT_EQ(r.err, c.err) << c.name;
-    if (!c.row1.empty()) EXPECT_EQ(r.Text(1, 1, static_cast<int>(c.row1.size())), c.row1) << c.name;
+    if (!c.row1.empty()) {
+      EXPECT_EQ(r.Text(1, 1, static_cast<int>(c.row1.size())), c.row1) << c.name;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The carrier image.
 #include "app/carrier.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace textshow {
@@ -18,9 +19,10 @@ std::vector<uint8_t> MinimalMzImage() {
   static const char kMessage[] = "This file holds a textshow show: play it with textshow.\r\n$";
   // push cs; pop ds; mov dx,14; mov ah,9; int 21h; mov ax,4C00h; int 21h
   const uint8_t code[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
-  std::vector<uint8_t> image(32, 0);
-  image.insert(image.end(), code, code + sizeof code);
-  image.insert(image.end(), kMessage, kMessage + std::strlen(kMessage));
+  const size_t messageLength = std::strlen(kMessage);
+  std::vector<uint8_t> image(32 + sizeof code + messageLength, 0);
+  std::copy(code, code + sizeof code, image.begin() + 32);
+  std::copy(kMessage, kMessage + messageLength, image.begin() + 32 + static_cast<std::ptrdiff_t>(sizeof code));
   size_t size = image.size();
   image[0] = 'M';
   image[1] = 'Z';

@@ -17,7 +17,9 @@ void ResetMachine(Machine& m) {
   m.clock = ClockState{};
   m.speakerPorts = SpeakerPorts{};
   m.music = MusicState{};
-  m.present = PresentState{.everyWait = m.present.everyWait};
+  bool everyWait = m.present.everyWait;
+  m.present = PresentState{};
+  m.present.everyWait = everyWait;
 }
 
 Frame CaptureFrame(const Machine& m) {
