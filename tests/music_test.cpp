@@ -337,6 +337,18 @@ TEST(XplayCommand, FailuresAreFatal) {
   }
 }
 
+TEST(XplayCommand, SilentFileWithAHugeCountEnds) {
+  // A file of comments and empty lines lets no time pass: a headless run
+  // must still end, and the line after XPLAY runs at the same moment.
+  TempDir dir;
+  std::string tune;
+  for (int i = 0; i < 2000; ++i) tune += "' nothing\r\n\r\n";
+  testing::WriteBytes(dir.path / "TUNE.MUS", tune);
+  testing::ShowRun r = testing::RunShowIn(dir, CrLf({"XPLAY TUNE.MUS,32767", "' after"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.trace.find("{\"t\": 1.248, \"line\": 2"), std::string::npos) << r.trace;
+}
+
 TEST(XplayCommand, NoCountOpensNothing) {
   for (const char* line : {"XPLAY NOSUCH.MUS,0", "XPLAY NOSUCH.MUS,-3"}) {
     testing::ShowRun r = testing::RunShow(CrLf({line}));

@@ -106,6 +106,8 @@ void MusicPlayer(Machine& m, const std::string& music) {
 
 void PlayMusicFile(Machine& m, const std::string& fileName, int count) {
   for (int r = 0; r < count; ++r) {
+    int64_t start = NowNs(m);
+    bool keyTaken = false;
     FileRead f = ReadDosFile(m, fileName, kMaxMusicFileBytes);
     if (f.error != FileError::None) Fatal(FileErrorText(f.error));
     // A Ctrl-Z marks the end of a DOS text file.
@@ -114,8 +116,14 @@ void PlayMusicFile(Machine& m, const std::string& fileName, int count) {
     while (pos < end) {
       std::string line = NextLine(f.bytes, end, pos);
       if (line.empty() || line[0] != '\'') MusicPlayer(m, line);
-      if (ReadKey(m) == "\x1b") return;
+      std::string key = ReadKey(m);
+      if (key == "\x1b") return;
+      keyTaken = keyTaken || !key.empty();
     }
+    // A repetition that let no time pass and took no key (a file of comments
+    // and empty lines, on the virtual clock) leaves everything as it was:
+    // the ones after it would do just the same, so they are not run.
+    if (NowNs(m) == start && !keyTaken) return;
   }
 }
 
