@@ -349,6 +349,15 @@ TEST(XplayCommand, SilentFileWithAHugeCountEnds) {
   EXPECT_NE(r.trace.find("{\"t\": 1.248, \"line\": 2"), std::string::npos) << r.trace;
 }
 
+TEST(XplayCommand, BackgroundNotesAreQueuedEveryRepetition) {
+  // MB returns at once: no time passes while the file is read, but every
+  // repetition still queues its note.
+  TempDir dir;
+  WavShow r = RunXplay(dir, CrLf({"MB T120 L8 O2 A"}), {"XPLAY TUNE.MUS,3", "PLAY MF"});
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  ExpectTones(r.samples, {kA, kA, kA}, "three background notes");
+}
+
 TEST(XplayCommand, NoCountOpensNothing) {
   for (const char* line : {"XPLAY NOSUCH.MUS,0", "XPLAY NOSUCH.MUS,-3"}) {
     testing::ShowRun r = testing::RunShow(CrLf({line}));

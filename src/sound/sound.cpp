@@ -107,6 +107,7 @@ void MusicPlayer(Machine& m, const std::string& music) {
 void PlayMusicFile(Machine& m, const std::string& fileName, int count) {
   for (int r = 0; r < count; ++r) {
     int64_t start = NowNs(m);
+    int64_t tonesEnd = m.clock.tonesEndNs;
     bool keyTaken = false;
     FileRead f = ReadDosFile(m, fileName, kMaxMusicFileBytes);
     if (f.error != FileError::None) Fatal(FileErrorText(f.error));
@@ -120,10 +121,11 @@ void PlayMusicFile(Machine& m, const std::string& fileName, int count) {
       if (key == "\x1b") return;
       keyTaken = keyTaken || !key.empty();
     }
-    // A repetition that let no time pass and took no key (a file of comments
-    // and empty lines, on the virtual clock) leaves everything as it was:
-    // the ones after it would do just the same, so they are not run.
-    if (NowNs(m) == start && !keyTaken) return;
+    // A repetition that let no time pass, queued no note and took no key (a
+    // file of comments and empty lines, on the virtual clock) leaves
+    // everything as it was: the ones after it would do just the same, so
+    // they are not run.
+    if (NowNs(m) == start && m.clock.tonesEndNs == tonesEnd && !keyTaken) return;
   }
 }
 
