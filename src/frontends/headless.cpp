@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frontends/dump.h"
+#include "frontends/monotonic.h"
 
 namespace textshow {
 
@@ -41,19 +42,6 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void SleepUntilMonotonic(int64_t ns) {
-  timespec ts{};
-  ts.tv_sec = ns / 1000000000;
-  ts.tv_nsec = ns % 1000000000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
 
 // Reads "1500" or "12.5" as nanoseconds.
 std::optional<int64_t> ParseMilliseconds(std::string_view text) {

@@ -3,6 +3,7 @@
 // the viewer's answer for RUN.
 #include "frontends/terminal.h"
 
+#include "frontends/monotonic.h"
 #include "frontends/raster.h"
 
 #include <fcntl.h>
@@ -66,12 +67,6 @@ struct SavedHandlers {
 SavedHandlers gHandlers;
 
 bool gAtExitRegistered = false;
-
-int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 // write() until done; used from signal handlers too (async-signal-safe).
 void WriteFully(int fd, const char* p, size_t n) {
