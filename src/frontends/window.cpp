@@ -289,13 +289,19 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
       ReportMouse(w, e.button.x, e.button.y, out);
       uint8_t bit = ButtonBit(e.button.button);
       if (bit == 0) return;
-      if (e.type == SDL_MOUSEBUTTONDOWN)
-        w.buttons |= bit;
-      else
+      if (e.type == SDL_MOUSEBUTTONUP) {
         w.buttons &= static_cast<uint8_t>(~bit);
+        return;
+      }
+      w.buttons |= bit;
+      // A press reaches the driver as a click: down for the next poll of
+      // the mouse, then up. The show polls the buttons between pages in
+      // microseconds, so a button reported as held for the tenth of a
+      // second a viewer's click lasts would page through thousands of
+      // pages; one press is one page, as with the headless MouseRight.
       InputEvent b;
-      b.kind = InputKind::MouseButtons;
-      b.buttons = w.buttons;
+      b.kind = InputKind::MouseClick;
+      b.buttons = bit;
       out.push_back(b);
       return;
     }
