@@ -284,6 +284,106 @@ TEST(WindowOnXvfb, MouseButtonsPageTheShowWhileWaitShowsThePointer) {
   EXPECT_EQ(lines.find("page three"), std::string::npos) << "a click paged more than once: " << lines;
 }
 
+// The page a headless run of the lines leaves at their end (a last
+// SLEEP 0 keeps it): what the window shows when the show reaches the
+// line after them.
+Frame PageAfter(const TempDir& dir, std::vector<std::string> lines) {
+  lines.push_back("SLEEP 0");
+  ShowRun run = RunShowIn(dir, CrLf(lines));
+  EXPECT_EQ(run.status, 4) << run.err;
+  return FrameFromDump(run);
+}
+
+TEST(WindowOnXvfb, RunAsksInTheWindowAndOnlyTheLettersAnswer) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  std::vector<std::string> env = DisplayEnv(display);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "0", "0"}, env), 0);
+
+  // Lines are folded to capitals outside quotes, as every line is.
+  const std::vector<std::string> before = {"COLOR 15,1", "CLS", "BORDER 3", "AT 3,3", "PRINT \"run test\""};
+  std::vector<std::string> lines = before;
+  for (const char* l : {"RUN \"echo\" A >> log.txt", "RUN \"echo\" A >> log.txt", "RUN \"sleep\" 1",
+                        "RUN \"echo\" B >> log.txt", "RUN \"echo\" C >> log.txt", "AT 5,10",
+                        "PRINT \"after run\"", "SLEEP 0"})
+    lines.push_back(l);
+  TempDir dir;
+  const Frame page = PageAfter(dir, before);
+  const Frame end = PageAfter(dir, std::vector<std::string>(lines.begin(), lines.end() - 1));
+  RunShowIn(dir, CrLf(lines));  // writes the carrier
+  std::filesystem::remove(dir.path / "LOG.TXT");
+
+  WindowedShow show;
+  ASSERT_NO_FATAL_FAILURE(StartWindowedShow(x, display, dir, show));
+  ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", show.Id()}, env), 0);
+  struct Step {
+    std::string command;  // as RUN hands it over: the rest of the line
+    std::vector<std::string> keys;
+  };
+  // "always" for A: its second line runs without a question. The second r
+  // for sleep comes while the command runs, before the next question,
+  // which it must not answer.
+  const Step steps[] = {
+      {" \"echo\" A >> LOG.TXT", {"Return", "space", "Right", "a"}},
+      {" \"sleep\" 1", {"r", "r"}},
+      {" \"echo\" B >> LOG.TXT", {"Return", "space", "s"}},
+      {" \"echo\" C >> LOG.TXT", {"R"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    EXPECT_EQ(AwaitPicture(x, show.window, RunQuestionFrame(page, step.command)), 0)
+        << "the question over the page " << testing::ReadText(show.output);
+    std::vector<std::string> argv = {"xdotool", "key"};
+    argv.insert(argv.end(), step.keys.begin(), step.keys.end());
+    ASSERT_EQ(testing::RunProcess(argv, env), 0);
+  }
+  EXPECT_EQ(AwaitPicture(x, show.window, end), 0) << "the page after the commands, without the question";
+  ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Escape"}, env), 0);
+  std::optional<int> status = testing::WaitProcess(show.pid, kPatience);
+  ASSERT_TRUE(status.has_value()) << "ESC did not end the show";
+  EXPECT_EQ(*status, 0) << testing::ReadText(show.output);
+  EXPECT_EQ(testing::ReadText(dir.path / "LOG.TXT"), "A\nA\nC\n");
+}
+
+TEST(WindowOnXvfb, ClosingTheWindowAtTheRunQuestionSkipsAndEndsTheShow) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  std::vector<std::string> env = DisplayEnv(display);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "0", "0"}, env), 0);
+
+  const std::vector<std::string> before = {"COLOR 14,4", "CLS", "AT 10,20", "PRINT \"close test\""};
+  std::vector<std::string> lines = before;
+  // The close reaches the show as ESC, which the line loop finds before
+  // the next line: the show ends there, as when the window is closed while
+  // the show draws.
+  for (const char* l : {"RUN \"touch\" made.txt", "AT 12,20", "PRINT \"not reached\"", "WAIT", "SLEEP 0"})
+    lines.push_back(l);
+  TempDir dir;
+  const Frame page = PageAfter(dir, before);
+  RunShowIn(dir, CrLf(lines));
+
+  WindowedShow show;
+  ASSERT_NO_FATAL_FAILURE(StartWindowedShow(x, display, dir, show));
+  EXPECT_EQ(AwaitPicture(x, show.window, RunQuestionFrame(page, " \"touch\" MADE.TXT")), 0)
+      << testing::ReadText(show.output);
+  testing::SendCloseRequest(x, show.window);
+  std::optional<int> status = testing::WaitProcess(show.pid, kPatience);
+  ASSERT_TRUE(status.has_value()) << "the show did not end when its window was closed";
+  EXPECT_EQ(*status, 0) << testing::ReadText(show.output);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "MADE.TXT"));
+  std::string trace = testing::ReadText(show.trace);
+  EXPECT_NE(trace.find("\"line\": 5,"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("\"line\": 6,"), std::string::npos) << trace;
+}
+
 // Collects the frontend's input events while the window keeps drawing.
 struct EventLog {
   std::vector<InputEvent> events;
