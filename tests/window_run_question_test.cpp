@@ -104,6 +104,27 @@ TEST(RunQuestion, BoxOverThePageHoldsTheCommandAndTheAnswers) {
   }
 }
 
+TEST(RunQuestion, ColoursForColourAndMonochromeDisplays) {
+  struct Case {
+    bool mono;
+    uint8_t box, command;
+  };
+  for (const Case& c : {Case{false, 0x1F, 0x1E}, Case{true, 0x07, 0x0F}}) {
+    SCOPED_TRACE(c.mono ? "mono" : "colour");
+    Frame page = TestPage();
+    page.mono = c.mono;
+    Frame q = RunQuestionFrame(page, "ls");
+    int top = 0, bottom = 0;
+    BoxRows(q, top, bottom);
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(AttrAt(q, top, 2), c.box);
+    EXPECT_EQ(AttrAt(q, top + 2, 4), c.box);
+    EXPECT_EQ(AttrAt(q, top + 4, 4), c.command);
+    EXPECT_EQ(AttrAt(q, bottom - 2, 4), c.box);
+    EXPECT_EQ(q.mono, c.mono);
+  }
+}
+
 TEST(RunQuestion, EveryByteOfTheCommandIsAGlyph) {
   std::string command;
   for (int b = 0; b < 256; ++b) command += static_cast<char>(b);

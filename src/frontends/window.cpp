@@ -323,6 +323,9 @@ constexpr int kQuestionTextWidth = kQuestionWidth - 4;
 constexpr int kQuestionCommandLines = 14;
 constexpr uint8_t kQuestionAttr = 0x1F;         // bright white on blue
 constexpr uint8_t kQuestionCommandAttr = 0x1E;  // yellow on blue
+// On a monochrome display: normal text, the command bright.
+constexpr uint8_t kQuestionMonoAttr = 0x07;
+constexpr uint8_t kQuestionMonoCommandAttr = 0x0F;
 
 void PutText(Frame& f, int row, int column, std::string_view text, uint8_t attr) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -467,6 +470,8 @@ Frame RunQuestionFrame(const Frame& page, std::string_view command) {
   const int height = commandLines + 8;
   const int top = (kFrameRows - height) / 2;
   const int right = kQuestionLeft + kQuestionWidth - 1;
+  const uint8_t attr = page.mono ? kQuestionMonoAttr : kQuestionAttr;
+  const uint8_t commandAttr = page.mono ? kQuestionMonoCommandAttr : kQuestionCommandAttr;
   Frame f = page;
   f.cursorVisible = false;
   for (int row = top; row < top + height; ++row) {
@@ -479,15 +484,15 @@ Frame RunQuestionFrame(const Frame& page, std::string_view command) {
         ch = 0xCD;
       else if (column == kQuestionLeft || column == right)
         ch = 0xBA;
-      f.cells[static_cast<size_t>(row * kFrameColumns + column)] = static_cast<uint16_t>(ch | kQuestionAttr << 8);
+      f.cells[static_cast<size_t>(row * kFrameColumns + column)] = static_cast<uint16_t>(ch | attr << 8);
     }
   }
   const int textColumn = kQuestionLeft + 2;
-  PutText(f, top + 2, textColumn, "The show asks to run this command:", kQuestionAttr);
+  PutText(f, top + 2, textColumn, "The show asks to run this command:", attr);
   for (int i = 0; i < commandLines; ++i)
     PutText(f, top + 4 + i, textColumn, lines[static_cast<size_t>(i)],
-            !cut.empty() && i == commandLines - 1 ? kQuestionAttr : kQuestionCommandAttr);
-  PutText(f, top + 5 + commandLines, textColumn, "R run   A always for this show   S skip", kQuestionAttr);
+            !cut.empty() && i == commandLines - 1 ? attr : commandAttr);
+  PutText(f, top + 5 + commandLines, textColumn, "R run   A always for this show   S skip", attr);
   return f;
 }
 
