@@ -1,6 +1,7 @@
 // The window frontend against a real X server (Xvfb, SDL's X11 driver):
-// screenshots compared with the rasterizer's picture of the same page, and
-// keys, mouse and the window's close button sent in through the server.
+// screenshots compared with the rasterizer's picture of the same page (and
+// of the RUN question over it), and keys, mouse clicks and the window's
+// close button sent in through the server.
 // Skipped only when Xvfb is not installed (scripts/setup.sh installs it).
 #include <SDL.h>
 #include <gtest/gtest.h>
