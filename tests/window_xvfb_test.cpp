@@ -1,9 +1,12 @@
 // The window frontend against a real X server (Xvfb, SDL's X11 driver):
-// screenshots compared with the rasterizer's picture of the same page, and
-// keys, mouse and the window's close button sent in through the server.
+// screenshots compared with the rasterizer's picture of the same page (and
+// of the RUN question over it), and keys, mouse clicks and the window's
+// close button sent in through the server.
 // Skipped only when Xvfb is not installed (scripts/setup.sh installs it).
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <time.h>
 
 #include <cstdlib>
 #include <string>
@@ -154,6 +157,234 @@ TEST(WindowOnXvfb, ShowsThePagePixelExactAndTakesKeysAndTheCloseButton) {
   EXPECT_EQ(lines.find("not reached"), std::string::npos) << lines;
 }
 
+// A show playing in a window on the display, ended when the test ends.
+struct WindowedShow {
+  pid_t pid = -1;
+  unsigned long window = 0;
+  std::string output;  // the program's standard output and error
+  std::string trace;
+  std::string Id() const { return std::to_string(window); }
+  WindowedShow() = default;
+  WindowedShow(const WindowedShow&) = delete;
+  WindowedShow& operator=(const WindowedShow&) = delete;
+  ~WindowedShow() { testing::StopProcess(pid); }
+};
+
+// Plays dir/SHOW.EXE with --window --integer-scale (and the extra
+// arguments) on the 2048 x 1536 display and waits for its window, which
+// opens at 2 x 3 there.
+void StartWindowedShow(testing::XClient& x, const testing::VirtualDisplay& display, const TempDir& dir,
+                       WindowedShow& show, const std::vector<std::string>& extra = {}) {
+  show.output = (dir.path / "window-run.txt").string();
+  show.trace = (dir.path / "window-trace.jsonl").string();
+  std::vector<std::string> argv = {TEXTSHOW_BINARY, "--window", "--integer-scale", (dir.path / "SHOW.EXE").string(),
+                                   "--trace", show.trace};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  show.pid = testing::StartProcess(argv, DisplayEnv(display), show.output);
+  ASSERT_GT(show.pid, 0);
+  ASSERT_TRUE(PollFor(kPatience, [&] {
+    show.window = testing::FindWindowByTitle(x, "textshow - SHOW.EXE");
+    return show.window != 0 || testing::WaitProcess(show.pid, 0ms).has_value();
+  }));
+  ASSERT_NE(show.window, 0u) << testing::ReadText(show.output);
+  testing::WindowGeometry g;
+  ASSERT_TRUE(PollFor(kPatience, [&] { return testing::GetWindowGeometry(x, show.window, g); }));
+  ASSERT_EQ(g.width, 792 * 2);
+  ASSERT_EQ(g.height, 440 * 3);
+}
+
+// Waits until the window shows the frame's picture (in some blink phase);
+// the pixels that differ in the last screenshot.
+int64_t AwaitPicture(testing::XClient& x, unsigned long window, const Frame& frame) {
+  RgbImage shot;
+  int64_t bad = -1;
+  PollFor(kPatience, [&] {
+    bad = testing::Screenshot(x, window, shot) ? BestMismatches(shot, frame, 2, 3) : -1;
+    return bad == 0;
+  });
+  return bad;
+}
+
+// The frame of a page as WAIT shows it: the pointer at row 2, column 6.
+Frame WithWaitPointer(Frame f) {
+  f.mouseVisible = true;
+  f.mouseX = 40;
+  f.mouseY = 10;
+  return f;
+}
+
+TEST(WindowOnXvfb, MouseButtonsPageTheShowWhileWaitShowsThePointer) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  std::vector<std::string> env = DisplayEnv(display);
+  // The server's pointer away from where the window opens: the first
+  // picture has WAIT's pointer where WAIT puts it.
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "0", "0"}, env), 0);
+
+  const std::string script = CrLf({
+      ":ONE", "COLOR 15,1", "CLS", "AT 5,10", "PRINT \"page one\"", "WAIT",
+      ":TWO", "COLOR 14,4", "CLS", "AT 8,20", "PRINT \"page two\"", "WAIT",
+      ":THREE", "COLOR 0,7", "CLS", "AT 9,9", "PRINT \"page three\"", "WAIT",
+  });
+  TempDir dir;
+  ShowRun one = RunShowIn(dir, script);
+  ASSERT_EQ(one.status, 4) << one.err;
+  ShowRun two = RunShowIn(dir, script, {"--keys", "MouseRight"});
+  ASSERT_EQ(two.status, 4) << two.err;
+  ShowRun back = RunShowIn(dir, script, {"--keys", "MouseRight,MouseLeft"});
+  ASSERT_EQ(back.status, 4) << back.err;
+  ASSERT_EQ(back.screenHex, one.screenHex) << "the left button pages back to the first page";
+  const Frame page1 = WithWaitPointer(FrameFromDump(one)), page2 = WithWaitPointer(FrameFromDump(two));
+  ASSERT_NE(page1.cells, page2.cells);
+
+  WindowedShow show;
+  ASSERT_NO_FATAL_FAILURE(StartWindowedShow(x, display, dir, show));
+  Frame hidden = page1;
+  hidden.mouseVisible = false;
+  ASSERT_GT(Mismatches(RasterizePicture(hidden, {}), RasterizePicture(page1, {}), 1, 1), 0)
+      << "the pointer changes the picture";
+  EXPECT_EQ(AwaitPicture(x, show.window, page1), 0) << "the first page with WAIT's pointer";
+
+  // The pointer into the window, over cell (column 61, row 21): it is drawn
+  // there at once.
+  testing::WindowGeometry g;
+  ASSERT_TRUE(testing::GetWindowGeometry(x, show.window, g));
+  int px = g.x + 2 * (36 + 60 * 9 + 4), py = g.y + 3 * (20 + 20 * 16 + 8);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", std::to_string(px), std::to_string(py)}, env), 0);
+  Frame moved = page1;
+  moved.mouseX = 480;
+  moved.mouseY = 160;
+  EXPECT_EQ(AwaitPicture(x, show.window, moved), 0) << "the first page with the pointer moved";
+
+  // The right button pages forward: the second page, and its WAIT puts
+  // the pointer back at row 2, column 6.
+  ASSERT_EQ(testing::RunProcess({"xdotool", "click", "3"}, env), 0);
+  EXPECT_EQ(AwaitPicture(x, show.window, page2), 0) << "the second page after the right button";
+  // The left button pages back.
+  ASSERT_EQ(testing::RunProcess({"xdotool", "click", "1"}, env), 0);
+  EXPECT_EQ(AwaitPicture(x, show.window, page1), 0) << "the first page after the left button";
+  // A press held as long as a viewer's click is one page too, not one for
+  // every time the show looks at the mouse while it is down.
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousedown", "3"}, env), 0);
+  struct timespec held{0, 150 * 1000 * 1000};
+  nanosleep(&held, nullptr);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mouseup", "3"}, env), 0);
+  EXPECT_EQ(AwaitPicture(x, show.window, page2), 0) << "the second page after a held right button";
+
+  ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", show.Id()}, env), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Escape"}, env), 0);
+  std::optional<int> status = testing::WaitProcess(show.pid, kPatience);
+  ASSERT_TRUE(status.has_value()) << "ESC did not end the show";
+  EXPECT_EQ(*status, 0) << testing::ReadText(show.output);
+  std::string lines = testing::ReadText(show.trace);
+  EXPECT_NE(lines.find("page two"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("page three"), std::string::npos) << "a click paged more than once: " << lines;
+}
+
+// The page a headless run of the lines leaves at their end (a last
+// SLEEP 0 keeps it): what the window shows when the show reaches the
+// line after them.
+Frame PageAfter(const TempDir& dir, std::vector<std::string> lines) {
+  lines.push_back("SLEEP 0");
+  ShowRun run = RunShowIn(dir, CrLf(lines));
+  EXPECT_EQ(run.status, 4) << run.err;
+  return FrameFromDump(run);
+}
+
+TEST(WindowOnXvfb, RunAsksInTheWindowAndOnlyTheLettersAnswer) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  std::vector<std::string> env = DisplayEnv(display);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "0", "0"}, env), 0);
+
+  // Lines are folded to capitals outside quotes, as every line is.
+  const std::vector<std::string> before = {"COLOR 15,1", "CLS", "BORDER 3", "AT 3,3", "PRINT \"run test\""};
+  std::vector<std::string> lines = before;
+  for (const char* l : {"RUN \"echo\" A >> log.txt", "RUN \"echo\" A >> log.txt", "RUN \"sleep\" 1",
+                        "RUN \"echo\" B >> log.txt", "RUN \"echo\" C >> log.txt", "AT 5,10",
+                        "PRINT \"after run\"", "SLEEP 0"})
+    lines.push_back(l);
+  TempDir dir;
+  const Frame page = PageAfter(dir, before);
+  const Frame end = PageAfter(dir, std::vector<std::string>(lines.begin(), lines.end() - 1));
+  RunShowIn(dir, CrLf(lines));  // writes the carrier
+  std::filesystem::remove(dir.path / "LOG.TXT");
+
+  WindowedShow show;
+  ASSERT_NO_FATAL_FAILURE(StartWindowedShow(x, display, dir, show));
+  ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", show.Id()}, env), 0);
+  struct Step {
+    std::string command;  // as RUN hands it over: the rest of the line
+    std::vector<std::string> keys;
+  };
+  // "always" for A: its second line runs without a question. The second r
+  // for sleep comes while the command runs, before the next question,
+  // which it must not answer.
+  const Step steps[] = {
+      {" \"echo\" A >> LOG.TXT", {"Return", "space", "Right", "a"}},
+      {" \"sleep\" 1", {"r", "r"}},
+      {" \"echo\" B >> LOG.TXT", {"Return", "space", "s"}},
+      {" \"echo\" C >> LOG.TXT", {"R"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    EXPECT_EQ(AwaitPicture(x, show.window, RunQuestionFrame(page, step.command)), 0)
+        << "the question over the page " << testing::ReadText(show.output);
+    std::vector<std::string> argv = {"xdotool", "key"};
+    argv.insert(argv.end(), step.keys.begin(), step.keys.end());
+    ASSERT_EQ(testing::RunProcess(argv, env), 0);
+  }
+  EXPECT_EQ(AwaitPicture(x, show.window, end), 0) << "the page after the commands, without the question";
+  ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Escape"}, env), 0);
+  std::optional<int> status = testing::WaitProcess(show.pid, kPatience);
+  ASSERT_TRUE(status.has_value()) << "ESC did not end the show";
+  EXPECT_EQ(*status, 0) << testing::ReadText(show.output);
+  EXPECT_EQ(testing::ReadText(dir.path / "LOG.TXT"), "A\nA\nC\n");
+}
+
+TEST(WindowOnXvfb, ClosingTheWindowAtTheRunQuestionSkipsAndEndsTheShow) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  std::vector<std::string> env = DisplayEnv(display);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "0", "0"}, env), 0);
+
+  const std::vector<std::string> before = {"COLOR 14,4", "CLS", "AT 10,20", "PRINT \"close test\""};
+  std::vector<std::string> lines = before;
+  // The close reaches the show as ESC, which the line loop finds before
+  // the next line: the show ends there, as when the window is closed while
+  // the show draws.
+  for (const char* l : {"RUN \"touch\" made.txt", "AT 12,20", "PRINT \"not reached\"", "WAIT", "SLEEP 0"})
+    lines.push_back(l);
+  TempDir dir;
+  const Frame page = PageAfter(dir, before);
+  RunShowIn(dir, CrLf(lines));
+
+  WindowedShow show;
+  ASSERT_NO_FATAL_FAILURE(StartWindowedShow(x, display, dir, show));
+  EXPECT_EQ(AwaitPicture(x, show.window, RunQuestionFrame(page, " \"touch\" MADE.TXT")), 0)
+      << testing::ReadText(show.output);
+  testing::SendCloseRequest(x, show.window);
+  std::optional<int> status = testing::WaitProcess(show.pid, kPatience);
+  ASSERT_TRUE(status.has_value()) << "the show did not end when its window was closed";
+  EXPECT_EQ(*status, 0) << testing::ReadText(show.output);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "MADE.TXT"));
+  std::string trace = testing::ReadText(show.trace);
+  EXPECT_NE(trace.find("\"line\": 5,"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("\"line\": 6,"), std::string::npos) << trace;
+}
+
 // Collects the frontend's input events while the window keeps drawing.
 struct EventLog {
   std::vector<InputEvent> events;
@@ -256,16 +487,21 @@ TEST(WindowOnXvfb, FrontendMapsMouseKeysAndCloseToPcInput) {
   });
   EXPECT_EQ(bad, 0) << "pixels that differ with the pointer in its new cell";
 
-  // A click of the left button, then the right one: pressed and released.
+  // A click of the left button, then the right one, then the middle one
+  // held for a while: each press is one click, whatever its length.
   ASSERT_EQ(testing::RunProcess({"xdotool", "click", "1"}, env), 0);
   ASSERT_EQ(testing::RunProcess({"xdotool", "click", "3"}, env), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousedown", "2"}, env), 0);
+  for (int i = 0; i < 5; ++i) log.Pump(w);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mouseup", "2"}, env), 0);
   ASSERT_TRUE(PollFor(kPatience, [&] {
     log.Pump(w);
-    return log.Of(InputKind::MouseButtons).size() >= 4;
+    return log.Of(InputKind::MouseClick).size() >= 3 && w.buttons == 0;
   }));
   std::vector<uint8_t> buttons;
-  for (const InputEvent& e : log.Of(InputKind::MouseButtons)) buttons.push_back(e.buttons);
-  EXPECT_EQ(buttons, (std::vector<uint8_t>{1, 0, 2, 0}));
+  for (const InputEvent& e : log.Of(InputKind::MouseClick)) buttons.push_back(e.buttons);
+  EXPECT_EQ(buttons, (std::vector<uint8_t>{1, 2, 4}));
+  EXPECT_TRUE(log.Of(InputKind::MouseButtons).empty()) << "no button is reported as held";
 
   // Keys, in PC codes; Alt+Enter switches to full screen and reaches no one.
   ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", std::to_string(window)}, env), 0);

@@ -49,7 +49,9 @@ void WaitUntil(Machine& m, int64_t deadlineNs);
 // headless run hands over its untimed events (WAIT, PAUSE, INPUT, SLEEP).
 bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer);
 
-// Presents the final frame of a run if it changed since the last one.
+// Presents the page as it stands if it changed since the last frame
+// presented: the final frame of a run, and the page under the question
+// about a RUN command.
 void PresentFinal(Machine& m);
 
 }  // namespace textshow

@@ -175,6 +175,8 @@ void RunCommand(Machine& m, std::string_view text) {
       // show.
       run = std::find(m.runAlways.begin(), m.runAlways.end(), command) != m.runAlways.end();
       if (!run) {
+        // The viewer is asked over the page the show has drawn so far.
+        PresentFinal(m);
         switch (FrontendAskRun(m.frontend, command)) {
           case RunAnswer::Always:
             m.runAlways.push_back(command);

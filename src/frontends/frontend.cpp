@@ -107,7 +107,7 @@ RunAnswer FrontendAskRun(Frontend& f, std::string_view command) {
     case FrontendKind::Terminal:
       return TerminalAskRun(f.terminal, command);
     case FrontendKind::Window:
-      return RunAnswer::Skip;  // the window has no way to ask yet: --allow-run runs them
+      return WindowAskRun(f.window, command);
   }
   return RunAnswer::Skip;
 }

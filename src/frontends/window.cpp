@@ -289,13 +289,19 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
       ReportMouse(w, e.button.x, e.button.y, out);
       uint8_t bit = ButtonBit(e.button.button);
       if (bit == 0) return;
-      if (e.type == SDL_MOUSEBUTTONDOWN)
-        w.buttons |= bit;
-      else
+      if (e.type == SDL_MOUSEBUTTONUP) {
         w.buttons &= static_cast<uint8_t>(~bit);
+        return;
+      }
+      w.buttons |= bit;
+      // A press reaches the driver as a click: down for the next poll of
+      // the mouse, then up. The show polls the buttons between pages in
+      // microseconds, so a button reported as held for the tenth of a
+      // second a viewer's click lasts would page through thousands of
+      // pages; one press is one page, as with the headless MouseRight.
       InputEvent b;
-      b.kind = InputKind::MouseButtons;
-      b.buttons = w.buttons;
+      b.kind = InputKind::MouseClick;
+      b.buttons = bit;
       out.push_back(b);
       return;
     }
@@ -307,6 +313,45 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
 void PumpEvents(WindowState& w, std::vector<InputEvent>& out) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(w, e, out);
+}
+
+// The RUN question's box: 76 columns wide from column 3, the text inside
+// it 72 columns wide, at most 14 lines of the command.
+constexpr int kQuestionLeft = 2;  // 0-based column of the frame
+constexpr int kQuestionWidth = 76;
+constexpr int kQuestionTextWidth = kQuestionWidth - 4;
+constexpr int kQuestionCommandLines = 14;
+constexpr uint8_t kQuestionAttr = 0x1F;         // bright white on blue
+constexpr uint8_t kQuestionCommandAttr = 0x1E;  // yellow on blue
+// On a monochrome display: normal text, the command bright.
+constexpr uint8_t kQuestionMonoAttr = 0x07;
+constexpr uint8_t kQuestionMonoCommandAttr = 0x0F;
+
+void PutText(Frame& f, int row, int column, std::string_view text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    int c = column + static_cast<int>(i);
+    if (row < 0 || row >= kFrameRows || c < 0 || c >= kFrameColumns) continue;
+    f.cells[static_cast<size_t>(row * kFrameColumns + c)] =
+        static_cast<uint16_t>(static_cast<uint8_t>(text[i]) | attr << 8);
+  }
+}
+
+// A close that came while the RUN question was open, reported whenever the
+// show looks for input and at every wait for the viewer (never at a timed
+// wait, which would then end at once and spin).
+bool ReportPendingClose(WindowState& w, std::vector<InputEvent>& out) {
+  if (!w.closePending) return false;
+  InputEvent close;
+  close.kind = InputKind::Close;
+  out.push_back(close);
+  return true;
+}
+
+void ShowPage(WindowState& w, const Frame& f) {
+  w.frame = f;
+  NoteBlinking(w);
+  w.dirty = true;
+  Render(w, WindowNow(w));
 }
 
 }  // namespace
@@ -408,6 +453,110 @@ std::optional<InputEvent> PcKeyForText(char32_t codePoint) {
   return std::nullopt;
 }
 
+Frame RunQuestionFrame(const Frame& page, std::string_view command) {
+  std::vector<std::string_view> lines;
+  const size_t width = kQuestionTextWidth;
+  const size_t fits = width * kQuestionCommandLines;
+  std::string cut;
+  size_t shown = command.size() <= fits ? command.size() : width * (kQuestionCommandLines - 1);
+  for (size_t at = 0; at < shown; at += width) lines.push_back(command.substr(at, std::min(width, shown - at)));
+  if (lines.empty()) lines.emplace_back();
+  if (shown < command.size()) {
+    cut = "... and " + std::to_string(command.size() - shown) + " more characters not shown";
+    lines.emplace_back(cut);
+  }
+  const int commandLines = static_cast<int>(lines.size());
+  // Frame, blank, title, blank, the command, blank, answers, blank, frame.
+  const int height = commandLines + 8;
+  const int top = (kFrameRows - height) / 2;
+  const int right = kQuestionLeft + kQuestionWidth - 1;
+  const uint8_t attr = page.mono ? kQuestionMonoAttr : kQuestionAttr;
+  const uint8_t commandAttr = page.mono ? kQuestionMonoCommandAttr : kQuestionCommandAttr;
+  Frame f = page;
+  f.cursorVisible = false;
+  for (int row = top; row < top + height; ++row) {
+    bool edge = row == top || row == top + height - 1;
+    for (int column = kQuestionLeft; column <= right; ++column) {
+      uint8_t ch = ' ';
+      if (edge && (column == kQuestionLeft || column == right))
+        ch = row == top ? (column == kQuestionLeft ? 0xC9 : 0xBB) : (column == kQuestionLeft ? 0xC8 : 0xBC);
+      else if (edge)
+        ch = 0xCD;
+      else if (column == kQuestionLeft || column == right)
+        ch = 0xBA;
+      f.cells[static_cast<size_t>(row * kFrameColumns + column)] = static_cast<uint16_t>(ch | attr << 8);
+    }
+  }
+  const int textColumn = kQuestionLeft + 2;
+  PutText(f, top + 2, textColumn, "The show asks to run this command:", attr);
+  for (int i = 0; i < commandLines; ++i)
+    PutText(f, top + 4 + i, textColumn, lines[static_cast<size_t>(i)],
+            !cut.empty() && i == commandLines - 1 ? attr : commandAttr);
+  PutText(f, top + 5 + commandLines, textColumn, "R run   A always for this show   S skip", attr);
+  return f;
+}
+
+std::optional<RunAnswer> RunAnswerForKey(const InputEvent& key) {
+  if (key.kind != InputKind::Key) return std::nullopt;
+  switch (key.ascii) {
+    case 'r':
+    case 'R':
+      return RunAnswer::Run;
+    case 'a':
+    case 'A':
+      return RunAnswer::Always;
+    case 's':
+    case 'S':
+    case 27:
+      return RunAnswer::Skip;
+    default:
+      return std::nullopt;
+  }
+}
+
+RunAnswer WindowAskRun(WindowState& w, std::string_view command) {
+  if (!w.window || !w.renderer) return RunAnswer::Skip;
+  // What arrived before the question does not answer it; only a close
+  // counts.
+  std::vector<InputEvent> before;
+  PumpEvents(w, before);
+  for (const InputEvent& e : before)
+    if (e.kind == InputKind::Close) w.closePending = true;
+  if (w.closePending) return RunAnswer::Skip;
+  const Frame page = w.frame;
+  ShowPage(w, RunQuestionFrame(page, command));
+  std::optional<RunAnswer> answer;
+  while (!answer) {
+    // The question's own wait: WindowWait would report a pending close.
+    WaitOutcome out;
+    while (out.events.empty()) {
+      int64_t now = WindowNow(w);
+      RefreshIfDue(w, now);
+      int64_t wake = NextRefreshNs(w, now);
+      SDL_Event e;
+      int got = wake == kNoDeadline
+                    ? SDL_WaitEvent(&e)
+                    : SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<int64_t>((wake - now) / kNsPerMs, 1, INT_MAX)));
+      if (got) HandleEvent(w, e, out.events);
+    }
+    // The events that come with the answer go with it.
+    for (const InputEvent& e : out.events) {
+      if (e.kind == InputKind::Close) {
+        w.closePending = true;
+        answer = RunAnswer::Skip;
+        break;
+      }
+      if (!answer) answer = RunAnswerForKey(e);
+    }
+  }
+  // The page as it was, with the pointer where the viewer left it.
+  Frame back = page;
+  back.mouseX = w.frame.mouseX;
+  back.mouseY = w.frame.mouseY;
+  ShowPage(w, back);
+  return *answer;
+}
+
 bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error) {
   w.integerScale = options.integerScale;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -489,6 +638,10 @@ void WindowPresent(WindowState& w, const Frame& frame) {
 
 WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
   WaitOutcome out;
+  if (deadlineNs == kNoDeadline && ReportPendingClose(w, out.events)) {
+    RefreshIfDue(w, WindowNow(w));
+    return out;
+  }
   while (true) {
     PumpEvents(w, out.events);
     int64_t now = WindowNow(w);
@@ -515,6 +668,7 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
 
 WaitOutcome WindowPoll(WindowState& w) {
   WaitOutcome out;
+  ReportPendingClose(w, out.events);
   PumpEvents(w, out.events);
   RefreshIfDue(w, WindowNow(w));
   return out;

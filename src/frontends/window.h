@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "frontends/audio_device.h"
 #include "frontends/frame.h"
@@ -65,6 +66,21 @@ std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers);
 // page lacks.
 std::optional<InputEvent> PcKeyForText(char32_t codePoint);
 
+// The question the window puts when a show asks to run a command: the page
+// with a box over its middle that holds the command (every byte shown as
+// its glyph of the PC's character set, none of them acting as a control
+// character) and the answers. A command too long for the box is shown up
+// to the box's last line, which then says how many characters were not
+// shown. The rest of the page, the pointer and the border stay; the text
+// cursor is hidden.
+Frame RunQuestionFrame(const Frame& page, std::string_view command);
+
+// The answer a keystroke gives to that question: r runs the command once,
+// a runs it and every later line with the same command, s or ESC skips it.
+// Any other key, Enter and Space among them, answers nothing: a key meant
+// for paging never lets a command run.
+std::optional<RunAnswer> RunAnswerForKey(const InputEvent& key);
+
 struct WindowOptions {
   bool integerScale = false;  // --integer-scale
   std::string title = "textshow";
@@ -92,6 +108,10 @@ struct WindowState {
   int mouseX = -1;                   // the last position reported, mouse units
   int mouseY = -1;
   bool systemCursorShown = true;
+  // The viewer closed the window while a RUN question was open: the
+  // question was answered "skip", and from then on every wait for the
+  // viewer ends as closed, as ESC, so that the show ends as a close does.
+  bool closePending = false;
   // The show's sound: opened beside the window; the emulated PC hands its
   // sample blocks over after short wait slices while it is open.
   AudioDevice audio;
@@ -122,5 +142,12 @@ WaitOutcome WindowPoll(WindowState& w);
 
 // Draws the shown frame again at the next chance (after a RUN command).
 void WindowResume(WindowState& w);
+
+// Asks the viewer whether the show's command may run: RunQuestionFrame over
+// the page until a key answers (RunAnswerForKey). Keys and clicks that
+// arrived before the question are dropped. Closing the window answers
+// Skip and is then reported to the show as a close. The page comes back
+// before the answer is returned. Skip when the window is not open.
+RunAnswer WindowAskRun(WindowState& w, std::string_view command);
 
 }  // namespace textshow
