@@ -1,6 +1,8 @@
 // The SDL2 window: layout, drawing, pacing and input.
 #include "frontends/window.h"
 
+#include "frontends/monotonic.h"
+
 #include <SDL.h>
 #include <time.h>
 
@@ -20,19 +22,6 @@ constexpr int64_t kNsPerMs = 1000000;
 // event wait, whose timeout counts whole milliseconds.
 constexpr int64_t kFineSleepNs = 2 * kNsPerMs;
 
-int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void SleepUntilMonotonic(int64_t ns) {
-  timespec ts{};
-  ts.tv_sec = ns / 1000000000;
-  ts.tv_nsec = ns % 1000000000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
 
 // How far an aspect of scaleX : scaleY is from 4:3, as |ln(ratio)|: the
 // picture is 792 x 440 pixels of aspect 20:27, so equal factors show it
