@@ -10,6 +10,9 @@
 //
 //   textshow_bench_terminal [truecolor|256|16]
 //
+// textshow plays the show's sound when it finds a sound device, and the
+// PAUSE figure then includes the sound's cost; SDL_AUDIODRIVER=dummy gives
+// it a stand-in device where there is none.
 // The frames are told apart by the synchronized-output brackets the
 // renderer puts around each one; the emulator that counts the changed cells
 // is libvterm.
@@ -133,6 +136,24 @@ int Run(const std::vector<std::string>& args, const fs::path& dir) {
 // CPU time of every thread of a process, in ns (from the scheduler's
 // statistics, which count nanoseconds; the clock ticks of /proc/PID/stat
 // are too coarse for a fraction of a percent).
+// The names of a process's threads (SDL's audio thread shows when a sound
+// device is open).
+std::string ThreadNames(pid_t pid) {
+  std::string names;
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* d = opendir(tasks.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream in(tasks + "/" + e->d_name + "/comm");
+      std::string name;
+      std::getline(in, name);
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    closedir(d);
+  }
+  return names;
+}
+
 int64_t ProcessCpuNs(pid_t pid) {
   int64_t total = 0;
   std::string tasks = "/proc/" + std::to_string(pid) + "/task";
@@ -283,6 +304,7 @@ int main(int argc, char** argv) {
   }
   size_t framesBeforePause = frames.size();
   int64_t pauseSeenAt = lastOutput;
+  std::string threads = ThreadNames(pid);
   int64_t cpuBefore = ProcessCpuNs(pid), wallBefore = Monotonic();
   size_t bytesInPause = 0;
   while (Monotonic() - wallBefore < static_cast<int64_t>(kPauseSeconds * 1e9)) {
@@ -372,7 +394,8 @@ int main(int argc, char** argv) {
   std::printf("PAUSE: %.3f ms of CPU in %.1f s = %.3f %% of a core, %zu bytes written (target <= 0.5 %%)\n",
               static_cast<double>(cpuAfter - cpuBefore) / 1e6, static_cast<double>(wallAfter - wallBefore) / 1e9,
               cpuPct, bytesInPause);
-  std::printf("       (textshow had used %.1f ms of CPU when the PAUSE began)\n", static_cast<double>(cpuBefore) / 1e6);
+  std::printf("       (textshow had used %.1f ms of CPU when the PAUSE began; its threads: %s)\n",
+              static_cast<double>(cpuBefore) / 1e6, threads.c_str());
   std::printf("textshow exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   bool ok = bytesOk && timeOk && cpuPct <= 0.5;
   std::printf("%s\n", ok ? "all targets met" : "a target was missed");
