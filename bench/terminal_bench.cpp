@@ -13,6 +13,7 @@
 // textshow plays the show's sound when it finds a sound device, and the
 // PAUSE figure then includes the sound's cost; SDL_AUDIODRIVER=dummy gives
 // it a stand-in device where there is none.
+//
 // The frames are told apart by the synchronized-output brackets the
 // renderer puts around each one; the emulator that counts the changed cells
 // is libvterm.
