@@ -4,6 +4,7 @@
 #include "console/clock.h"
 #include "audio_support.h"
 #include "console/console.h"
+#include "frontends/headless.h"
 #include "test_support.h"
 
 namespace textshow {
@@ -65,6 +66,25 @@ TEST(Clock, DelayUnitsAreAFortyFourthOfATick) {
   Machine m = MakeTestMachine();
   for (int i = 0; i < 790; ++i) Delay(m, 1, 0);
   EXPECT_NEAR(static_cast<double>(NowNs(m)), static_cast<double>(DelayUnitsToNs(790)), 790.0);
+}
+
+// On the real clock delays are chained on their deadlines. Steps that find
+// their deadline already passed (the show fell behind) still move the chain
+// on by their length, so that the steps after them make up the time.
+TEST(Clock, DelaysBehindTimeStillMoveTheChainOn) {
+  Machine m;
+  m.frontend.kind = FrontendKind::Headless;
+  m.frontend.headless.realtime = true;
+  ResetMachine(m);
+  HeadlessSetEvents(m.frontend.headless, {});
+  constexpr int64_t kBehindNs = 20000000;
+  m.clock.chained = true;
+  m.clock.lastDeadlineNs = NowNs(m) - kBehindNs;
+  int64_t from = m.clock.lastDeadlineNs;
+  for (int step = 1; step <= 5; ++step) {
+    Delay(m, 3, 0);  // 3.7 ms each: all five deadlines lie before now
+    EXPECT_EQ(m.clock.lastDeadlineNs, from + step * DelayUnitsToNs(3)) << step;
+  }
 }
 
 TEST(Clock, TonesQueueOneAfterAnother) {

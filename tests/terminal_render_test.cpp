@@ -70,6 +70,34 @@ TEST(TerminalRender, SgrCachedAndNeighboursNeedNoMove) {
             Sync("\x1b[3;5H\x1b[38;2;255;255;85;48;2;0;0;170mAB\x1b[38;2;255;255;255mC \x1b[48;2;170;0;0mD"));
 }
 
+// A column of rows striped in two colours (as a wipe uncovers it) goes
+// colour by colour: two SGRs in all instead of one per row; a row of mixed
+// neighbours stays in reading order, which is shorter there.
+TEST(TerminalRender, CellsGoColourByColourWhereThatIsShorter) {
+  TermRenderState st = AfterBlank();
+  Frame f = BlankFrame();
+  for (int row = 1; row <= 25; ++row) Put(f, row, 10, 'X', row % 2 ? 0x1E : 0x2F);
+  std::string striped;
+  for (int row = 1; row <= 25; row += 2) {
+    striped += "\x1b[" + std::to_string(row) + ";10H";
+    if (row == 1) striped += "\x1b[38;2;255;255;85;48;2;0;0;170m";
+    striped += "X";
+  }
+  for (int row = 2; row <= 25; row += 2) {
+    striped += "\x1b[" + std::to_string(row) + ";10H";
+    if (row == 2) striped += "\x1b[38;2;255;255;255;48;2;0;170;0m";
+    striped += "X";
+  }
+  EXPECT_EQ(RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor), Sync(striped));
+
+  TermRenderState mixed = AfterBlank(ColorTier::Ansi16);
+  Frame g = BlankFrame();
+  Put(g, 4, 1, 'a', 0x0E);
+  Put(g, 4, 2, 'b', 0x0F);
+  Put(g, 4, 3, 'c', 0x0E);
+  EXPECT_EQ(RenderFrame(mixed, g, 80, 25, true, ColorTier::Ansi16), Sync("\x1b[4H\x1b[93ma\x1b[97mb\x1b[93mc"));
+}
+
 TEST(TerminalRender, GapsRewrittenOrJumped) {
   TermRenderState st = AfterBlank();
   Frame f = BlankFrame();

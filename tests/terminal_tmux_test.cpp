@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -216,6 +217,150 @@ TEST(TerminalTmux, PlaysPagesAndGivesTheTerminalBack) {
   std::string last = Shell("cat " + Quote((t.dir.path / "last.txt").string()));
   EXPECT_NE(last.find("page two"), std::string::npos) << last;
   EXPECT_EQ(last.find("page three"), std::string::npos) << last;
+}
+
+// The colours of one pane cell in `capture-pane -e` output, as the SGR
+// parameters that set them ("38;2;r;g;b", "48;5;n", "93", ...; "" for the
+// default): the line's escapes are followed up to the 0-based column.
+struct PaneColours {
+  std::string fg;
+  std::string bg;
+  bool found = false;
+};
+
+PaneColours ColoursAt(const std::string& capture, int row, int column) {
+  PaneColours c;
+  size_t start = 0;
+  for (int r = 0; r < row; ++r) {
+    start = capture.find('\n', start);
+    if (start == std::string::npos) return c;
+    ++start;
+  }
+  size_t end = capture.find('\n', start);
+  if (end == std::string::npos) end = capture.size();
+  int col = 0;
+  for (size_t i = start; i < end;) {
+    unsigned char ch = static_cast<unsigned char>(capture[i]);
+    if (ch == 0x1b && i + 1 < end && capture[i + 1] == '[') {
+      size_t m = i + 2;
+      while (m < end && !(capture[m] >= 0x40 && capture[m] <= 0x7e)) ++m;
+      if (m < end && capture[m] == 'm') {
+        std::vector<std::string> params;
+        std::string body = capture.substr(i + 2, m - i - 2), part;
+        for (char b : body + ";") {
+          if (b == ';') {
+            params.push_back(part.empty() ? "0" : part);
+            part.clear();
+          } else {
+            part += b;
+          }
+        }
+        for (size_t k = 0; k < params.size(); ++k) {
+          int n = std::atoi(params[k].c_str());
+          std::string* target = (n == 38) ? &c.fg : (n == 48) ? &c.bg : nullptr;
+          if (target && k + 1 < params.size()) {
+            size_t count = params[k + 1] == "2" ? 5 : 3;
+            std::string v = params[k];
+            for (size_t j = 1; j < count && k + j < params.size(); ++j) v += ";" + params[k + j];
+            *target = v;
+            k += count - 1;
+          } else if (n == 0) {
+            c.fg.clear();
+            c.bg.clear();
+          } else if (n == 39) {
+            c.fg.clear();
+          } else if (n == 49) {
+            c.bg.clear();
+          } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+            c.fg = params[k];
+          } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+            c.bg = params[k];
+          }
+        }
+      }
+      i = m + 1;
+      continue;
+    }
+    if ((ch & 0xC0) != 0x80) {  // the first byte of a character
+      if (col == column) {
+        c.found = true;
+        return c;
+      }
+      ++col;
+    }
+    ++i;
+  }
+  return c;
+}
+
+TEST(TerminalTmux, MousePagesWhileWaitShowsThePointer) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  // Three pages; the last line is STOP, so paging forward on the last page
+  // ends the show.
+  const std::string show = CrLf({
+      ":ONE", "COLOR 14,1", "CLS", "AT 2,1", "PRINT \"pointer\"", "AT 5,10", "PRINT \"page one\"", "WAIT",
+      ":TWO", "COLOR 14,1", "CLS", "AT 2,1", "PRINT \"pointer\"", "AT 5,10", "PRINT \"page two\"", "WAIT",
+      ":THREE", "COLOR 14,1", "CLS", "AT 2,1", "PRINT \"pointer\"", "AT 5,10", "PRINT \"page three\"", "WAIT",
+      "STOP",
+  });
+  TmuxShow t;
+  t.Start(show, {"--colors", "truecolor"});
+  // The page's colours: yellow on blue; the pointer, on the "e" of
+  // "pointer", inverts them by XOR 77h (1Eh to 69h): light blue on brown.
+  const std::string pageBg = "48;2;0;0;170";
+  const std::string pointerFg = "38;2;85;85;255", pointerBg = "48;2;170;85;0";
+  auto expectPointerAtItsPlace = [&](const char* page) {
+    SCOPED_TRACE(page);
+    // WAIT puts the pointer at row 2, column 6.
+    ASSERT_TRUE(t.WaitFor([&] {
+      PaneColours at = ColoursAt(t.Capture(true), kTop + 1, kLeft + 5);
+      return at.fg == pointerFg && at.bg == pointerBg;
+    })) << t.Capture(true);
+    EXPECT_EQ(t.TextAt(kTop + 1, kLeft, 7), "pointer");
+    std::string screen = t.Capture(true);
+    struct Cell {
+      const char* name;
+      int row, column;
+    };
+    for (const Cell& c : {Cell{"left of the pointer", kTop + 1, kLeft + 4}, Cell{"right of it", kTop + 1, kLeft + 6},
+                          Cell{"above it", kTop, kLeft + 5}, Cell{"below it", kTop + 2, kLeft + 5}}) {
+      PaneColours at = ColoursAt(screen, c.row, c.column);
+      EXPECT_TRUE(at.found) << c.name;
+      EXPECT_EQ(at.bg, pageBg) << c.name;
+    }
+  };
+  struct Click {
+    const char* name;
+    int code;  // SGR button: 0 left, 1 middle, 2 right
+    std::string expected;
+  };
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page one")) << t.Capture();
+  expectPointerAtItsPlace("page one");
+  const Click clicks[] = {
+      {"right button: next page", 2, "page two"},
+      {"middle button: next page", 1, "page three"},
+      {"left button: previous page", 0, "page two"},
+      {"left button again", 0, "page one"},
+      {"right button once more", 2, "page two"},
+  };
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.name);
+    // Pressed and released on a page cell away from the pointer.
+    std::string code = std::to_string(c.code);
+    t.Bytes("\x1b[<" + code + ";50;15M\x1b[<" + code + ";50;15m");
+    ASSERT_TRUE(t.WaitFor([&] {
+      std::string text = t.TextAt(kTop + 4, kLeft + 9, 12);
+      return text.substr(0, text.find_last_not_of(' ') + 1) == c.expected;
+    })) << t.Capture();
+    expectPointerAtItsPlace(c.name);
+  }
+  // Forward to the last page, and forward from there: the STOP after the
+  // last WAIT ends the show.
+  t.Bytes("\x1b[<2;50;15M\x1b[<2;50;15m");
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page three")) << t.Capture();
+  t.Bytes("\x1b[<2;50;15M\x1b[<2;50;15m");
+  EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+  t.ExpectRestored();
 }
 
 TEST(TerminalTmux, ColourTiers) {

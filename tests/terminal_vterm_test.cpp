@@ -119,8 +119,8 @@ TEST(TerminalVterm, FramesAndChangesShowExactly) {
     e.Feed(RenderFrame(st, f, c.width, c.height, blink, c.tier));
     ExpectScreenShows(e, ComposeScreen(f, c.width, c.height, blink), c.tier);
 
-    // A run of changed frames: scattered cells, whole runs of a row, the
-    // blink phase, the pointer and the cursor moving.
+    // A run of changed frames: scattered cells, whole runs of a row,
+    // striped columns, the blink phase, the pointer and the cursor moving.
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {
       int changes = static_cast<int>(rng() % 60);
@@ -133,6 +133,14 @@ TEST(TerminalVterm, FramesAndChangesShowExactly) {
         uint16_t cell = static_cast<uint16_t>(rng() & 0xFFFF);
         for (int col = static_cast<int>(rng() % 40); col < kFrameColumns; col += 1 + static_cast<int>(rng() % 3))
           f.cells[static_cast<size_t>(row * kFrameColumns + col)] = cell;
+      }
+      if (round % 4 == 2) {
+        // A column of cells striped in a few colours, as a wipe draws it.
+        int col = static_cast<int>(rng() % kFrameColumns);
+        uint16_t cells[3] = {static_cast<uint16_t>(rng() & 0x7FFF), static_cast<uint16_t>(rng() & 0x7FFF),
+                             static_cast<uint16_t>(rng() & 0x7FFF)};
+        for (int row = 0; row < kFrameRows; ++row)
+          f.cells[static_cast<size_t>(row * kFrameColumns + col)] = cells[row % 3];
       }
       if (round % 7 == 0) blink = !blink;
       f.mouseVisible = round % 3 != 0;

@@ -133,7 +133,13 @@ int32_t CalibrateDelay(Machine&) {
 void Delay(Machine& m, int units, int32_t /*calibration*/) {
   uint16_t n = static_cast<uint16_t>(units);
   if (n == 0) return;
-  WaitUntil(m, ChainedStart(m) + DelayUnitsToNs(n));
+  int64_t deadline = ChainedStart(m) + DelayUnitsToNs(n);
+  WaitUntil(m, deadline);
+  // A step whose deadline had already passed still moves the chain on, so
+  // that the steps after it make up the time; otherwise every later step
+  // would find the same old deadline passed and the effect would rush.
+  m.clock.lastDeadlineNs = deadline;
+  m.clock.chained = true;
 }
 
 bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {

@@ -246,28 +246,82 @@ void ForgetTerminal(TermRenderState& state) {
   state.cursorStyled = styled;
 }
 
-std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier) {
-  bool sameSize = state.shownKnown && state.shown.width == next.width && state.shown.height == next.height;
+namespace {
+
+// Writes one changed cell where it stands (cursor hidden first where it
+// shows).
+void PutCell(std::string& body, TermRenderState& state, const TermScreen& next, size_t i, ColorTier tier,
+             bool& hidCursor) {
+  const TermCell& cell = next.cells[i];
+  int row = static_cast<int>(i) / next.width;
+  int column = static_cast<int>(i) % next.width;
+  if ((state.cursorShown || !state.cursorKnown) && !hidCursor) {
+    // Drawing moves the cursor about; keep it out of sight meanwhile
+    // where the terminal does not hold the frame back.
+    body += kCursorHide;
+    state.cursorShown = false;
+    state.cursorKnown = true;
+    hidCursor = true;
+  }
+  MoveTo(body, state, next, row, column);
+  if (!SgrMatches(state, cell)) AppendSgr(body, state, cell, tier);
+  AppendUtf8(body, cell.glyph);
+  if (++state.column >= next.width) state.positionKnown = false;
+}
+
+// The changed cells in reading order.
+std::string PutInOrder(TermRenderState& state, const TermScreen& next, const std::vector<size_t>& changed,
+                       ColorTier tier) {
   std::string body;
   bool hidCursor = false;
-  for (int row = 0; row < next.height; ++row) {
-    for (int column = 0; column < next.width; ++column) {
-      size_t i = static_cast<size_t>(row * next.width + column);
-      const TermCell& cell = next.cells[i];
-      if (sameSize && state.shown.cells[i] == cell) continue;
-      if ((state.cursorShown || !state.cursorKnown) && !hidCursor) {
-        // Drawing moves the cursor about; keep it out of sight meanwhile
-        // where the terminal does not hold the frame back.
-        body += kCursorHide;
-        state.cursorShown = false;
-        state.cursorKnown = true;
-        hidCursor = true;
-      }
-      MoveTo(body, state, next, row, column);
-      if (!SgrMatches(state, cell)) AppendSgr(body, state, cell, tier);
-      AppendUtf8(body, cell.glyph);
-      if (++state.column >= next.width) state.positionKnown = false;
+  for (size_t i : changed) PutCell(body, state, next, i, tier, hidCursor);
+  return body;
+}
+
+// The changed cells colour by colour: each pass writes, in reading order,
+// every cell left that the colours set suit, so that cells of two colours
+// mixed on the screen (a column of striped rows) cost one SGR each pass
+// instead of one per cell.
+std::string PutByColour(TermRenderState& state, const TermScreen& next, const std::vector<size_t>& changed,
+                        ColorTier tier) {
+  std::string body;
+  bool hidCursor = false;
+  std::vector<bool> done(changed.size(), false);
+  size_t left = changed.size(), first = 0;
+  while (left > 0) {
+    while (done[first]) ++first;
+    bool suitsSome = false;
+    for (size_t k = first; k < changed.size() && !suitsSome; ++k)
+      suitsSome = !done[k] && SgrMatches(state, next.cells[changed[k]]);
+    if (!suitsSome) {
+      PutCell(body, state, next, changed[first], tier, hidCursor);
+      done[first] = true;
+      --left;
     }
+    for (size_t k = first; k < changed.size(); ++k) {
+      if (done[k] || !SgrMatches(state, next.cells[changed[k]])) continue;
+      PutCell(body, state, next, changed[k], tier, hidCursor);
+      done[k] = true;
+      --left;
+    }
+  }
+  return body;
+}
+
+}  // namespace
+
+std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier) {
+  bool sameSize = state.shownKnown && state.shown.width == next.width && state.shown.height == next.height;
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < next.cells.size(); ++i)
+    if (!sameSize || state.shown.cells[i] != next.cells[i]) changed.push_back(i);
+  // Both orders, and the shorter kept (the reading order when they tie).
+  TermRenderState byColourState = state;
+  std::string body = PutInOrder(state, next, changed, tier);
+  std::string byColour = PutByColour(byColourState, next, changed, tier);
+  if (byColour.size() < body.size()) {
+    body = std::move(byColour);
+    state = std::move(byColourState);
   }
   if (next.cursorVisible) {
     if (!state.positionKnown || state.row != next.cursorRow || state.column != next.cursorColumn) {

@@ -97,7 +97,8 @@ void ForgetTerminal(TermRenderState& state);
 // The bytes that turn the terminal from state.shown into next, and the
 // state updated to next. Only changed cells are written; SGR parameters
 // only where they change; no cursor move between neighbouring cells, and a
-// short gap is rewritten instead of jumped over when that is shorter. The
+// short gap is rewritten instead of jumped over when that is shorter; the
+// cells go in reading order or colour by colour, whichever is shorter. The
 // bytes are wrapped in synchronized output (CSI ?2026h ... CSI ?2026l).
 // Nothing changed: no bytes at all. No control byte other than the ESC of
 // the sequences is ever written.

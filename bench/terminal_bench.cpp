@@ -1,0 +1,405 @@
+// The terminal frontend under load: textshow plays a show of all 37
+// transition effects in a pseudo-terminal of 80 x 25, and this program
+// reports per effect the bytes written to the terminal against the least
+// bytes that could show the same frames (the cells each frame changed, by
+// the UTF-8 length of their glyphs), the time the effect took against its
+// nominal time (a headless run of the same show, whose virtual clock only
+// moves at the waits), and the CPU time textshow spends while a PAUSE
+// waits 10 s. Targets: bytes <= 2 x the lower bound, every effect within
+// 1 % of its nominal time, at most 0.5 % of a core while waiting.
+//
+//   textshow_bench_terminal [truecolor|256|16]
+//
+// textshow plays the show's sound when it finds a sound device, and the
+// PAUSE figure then includes the sound's cost; SDL_AUDIODRIVER=dummy gives
+// it a stand-in device where there is none.
+//
+// The frames are told apart by the synchronized-output brackets the
+// renderer puts around each one; the emulator that counts the changed cells
+// is libvterm.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/carrier.h"
+#include "frontends/cp437.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEffects = 37;
+constexpr int kWidth = 80;
+constexpr int kHeight = 25;
+constexpr double kPauseSeconds = 10.0;
+
+int64_t Monotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A screen file: FDh, segment B800h, offset 0, length 4000 (little-endian),
+// then 2000 cells of character and attribute. The two pages differ in
+// every cell, in glyph and colours; B's glyphs are the box-drawing and
+// block characters (three bytes each in UTF-8), A's are letters.
+std::string ScreenFile(bool second) {
+  std::string s = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
+  for (int i = 0; i < 2000; ++i) {
+    int row = i / 80, column = i % 80;
+    uint8_t ch, attr;
+    if (!second) {
+      ch = static_cast<uint8_t>('A' + (row + column) % 26);
+      attr = (row % 2 == 0) ? 0x1E : 0x2F;
+    } else {
+      ch = static_cast<uint8_t>(0xB0 + (row * 3 + column) % 48);
+      attr = (row % 3 == 0) ? 0x4E : (row % 3 == 1) ? 0x70 : 0x3C;
+    }
+    s += static_cast<char>(ch);
+    s += static_cast<char>(attr);
+  }
+  return s;
+}
+
+// The times of the trace lines, in ms, by the line's text.
+struct TraceLine {
+  double ms;
+  std::string text;
+};
+
+std::vector<TraceLine> ReadTrace(const fs::path& path) {
+  std::vector<TraceLine> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t t = line.find("\"t\": ");
+    size_t text = line.find("\"text\": \"");
+    if (t == std::string::npos || text == std::string::npos) continue;
+    std::string body = line.substr(text + 9);
+    body = body.substr(0, body.rfind('"'));
+    lines.push_back({std::atof(line.c_str() + t + 5), body});
+  }
+  return lines;
+}
+
+// When each effect began (its LOAD line was read) and when the PAUSE
+// began; empty when the trace does not hold them all.
+std::vector<double> EffectStarts(const std::vector<TraceLine>& trace) {
+  std::vector<double> starts;
+  for (const TraceLine& l : trace) {
+    if (l.text.rfind("LOAD ", 0) == 0 || l.text == "PAUSE") starts.push_back(l.ms);
+  }
+  if (starts.size() != kEffects + 1) starts.clear();
+  return starts;
+}
+
+int Run(const std::vector<std::string>& args, const fs::path& dir) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// CPU time of every thread of a process, in ns (from the scheduler's
+// statistics, which count nanoseconds; the clock ticks of /proc/PID/stat
+// are too coarse for a fraction of a percent).
+// The names of a process's threads (SDL's audio thread shows when a sound
+// device is open).
+std::string ThreadNames(pid_t pid) {
+  std::string names;
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* d = opendir(tasks.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream in(tasks + "/" + e->d_name + "/comm");
+      std::string name;
+      std::getline(in, name);
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+int64_t ProcessCpuNs(pid_t pid) {
+  int64_t total = 0;
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(tasks.c_str());
+  if (!d) return -1;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+    long long ns = 0;
+    if (in >> ns) total += ns;
+  }
+  closedir(d);
+  return total;
+}
+
+// What the terminal shows in a cell, as far as it can be seen: a blank's
+// foreground does not show.
+struct Look {
+  uint32_t glyph;
+  VTermColor fg, bg;
+};
+
+bool SameLook(const Look& a, const Look& b) {
+  if (a.glyph != b.glyph) return false;
+  if (!vterm_color_is_equal(&a.bg, &b.bg)) return false;
+  return a.glyph == ' ' || vterm_color_is_equal(&a.fg, &b.fg);
+}
+
+size_t Utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+struct Emulator {
+  VTerm* vt;
+  VTermScreen* screen;
+  Emulator() {
+    vt = vterm_new(kHeight, kWidth);
+    vterm_set_utf8(vt, 1);
+    screen = vterm_obtain_screen(vt);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+  }
+  ~Emulator() { vterm_free(vt); }
+  std::vector<Look> Snapshot() {
+    std::vector<Look> looks;
+    looks.reserve(kWidth * kHeight);
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+        vterm_screen_convert_color_to_rgb(screen, &cell.fg);
+        vterm_screen_convert_color_to_rgb(screen, &cell.bg);
+        looks.push_back({cell.chars[0] == 0 ? ' ' : cell.chars[0], cell.fg, cell.bg});
+      }
+    }
+    return looks;
+  }
+};
+
+struct Frame {
+  int64_t atNs;  // when the frame's last byte arrived (this program's clock)
+  std::string bytes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string tier = argc > 1 ? argv[1] : "truecolor";
+  const std::string binary = TEXTSHOW_BINARY;
+
+  char pattern[] = "/tmp/textshow-bench-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  fs::path dir = pattern;
+  WriteFile(dir / "A.SCR", ScreenFile(false));
+  WriteFile(dir / "B.SCR", ScreenFile(true));
+  std::string script;
+  for (int n = 1; n <= kEffects; ++n) script += "LOAD " + std::string(n % 2 ? "A" : "B") + ".SCR " + std::to_string(n) + "\r\n";
+  script += "PAUSE\r\nSTOP\r\n";
+  std::vector<uint8_t> carrier = textshow::PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
+  WriteFile(dir / "SHOW.EXE", std::string(carrier.begin(), carrier.end()));
+
+  // The nominal times: the same show headless, on the virtual clock.
+  Run({binary, "--headless", "--every-wait", "--seed", "1", "--trace", "nominal.jsonl", "SHOW.EXE"}, dir);
+  std::vector<double> nominal = EffectStarts(ReadTrace(dir / "nominal.jsonl"));
+  if (nominal.empty()) {
+    std::fprintf(stderr, "the headless run did not trace every effect (in %s)\n", dir.c_str());
+    return 1;
+  }
+  double nominalShowMs = nominal.back() - nominal.front();
+
+  // The show in a pseudo-terminal.
+  winsize ws{};
+  ws.ws_row = kHeight;
+  ws.ws_col = kWidth;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) {
+    std::perror("forkpty");
+    return 1;
+  }
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    execl(binary.c_str(), binary.c_str(), "--colors", tier.c_str(), "--seed", "1", "--trace", "real.jsonl",
+          "SHOW.EXE", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::printf("textshow_bench_terminal: %d effects in an %d x %d pseudo-terminal, colours %s; nominal %.0f ms\n",
+              kEffects, kWidth, kHeight, tier.c_str(), nominalShowMs);
+  std::fflush(stdout);
+
+  std::vector<Frame> frames;
+  std::string pending;
+  int64_t started = Monotonic(), lastOutput = 0;
+  auto readSome = [&](int timeoutMs) -> bool {
+    pollfd pfd{master, POLLIN, 0};
+    int n = poll(&pfd, 1, timeoutMs);
+    if (n <= 0) return true;
+    char buf[65536];
+    ssize_t got = read(master, buf, sizeof buf);
+    if (got <= 0) return errno == EINTR || errno == EAGAIN;
+    int64_t now = Monotonic();
+    lastOutput = now;
+    pending.append(buf, static_cast<size_t>(got));
+    static const std::string kEnd = "\x1b[?2026l";
+    size_t end;
+    while ((end = pending.find(kEnd)) != std::string::npos) {
+      frames.push_back({now, pending.substr(0, end + kEnd.size())});
+      pending.erase(0, end + kEnd.size());
+    }
+    return true;
+  };
+  // Until the PAUSE: the show has had about its nominal time and the
+  // terminal has been quiet for longer than any step of an effect waits.
+  constexpr int64_t kQuietNs = 400000000;
+  while (true) {
+    if (!readSome(20)) break;
+    int64_t now = Monotonic();
+    if (now - started > static_cast<int64_t>(nominalShowMs * 0.9e6) && lastOutput != 0 && now - lastOutput > kQuietNs)
+      break;
+    if (now - started > static_cast<int64_t>(nominalShowMs * 3e6) + 10000000000) {
+      std::fprintf(stderr, "the show did not reach its PAUSE\n");
+      kill(pid, SIGTERM);
+      return 1;
+    }
+  }
+  size_t framesBeforePause = frames.size();
+  int64_t pauseSeenAt = lastOutput;
+  std::string threads = ThreadNames(pid);
+  int64_t cpuBefore = ProcessCpuNs(pid), wallBefore = Monotonic();
+  size_t bytesInPause = 0;
+  while (Monotonic() - wallBefore < static_cast<int64_t>(kPauseSeconds * 1e9)) {
+    size_t before = pending.size();
+    for (const Frame& f : frames) before += f.bytes.size();
+    readSome(100);
+    size_t after = pending.size();
+    for (const Frame& f : frames) after += f.bytes.size();
+    bytesInPause += after - before;
+  }
+  int64_t cpuAfter = ProcessCpuNs(pid), wallAfter = Monotonic();
+  // A key ends the PAUSE; STOP ends the show.
+  ssize_t ignored = write(master, " ", 1);
+  (void)ignored;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) readSome(50);
+  close(master);
+
+  std::vector<double> real = EffectStarts(ReadTrace(dir / "real.jsonl"));
+  if (real.empty()) {
+    std::fprintf(stderr, "the terminal run did not trace every effect (in %s)\n", dir.c_str());
+    return 1;
+  }
+  // This program's clock against textshow's: the frame that came last
+  // before the pause is the one presented when the PAUSE began.
+  double offsetMs = static_cast<double>(pauseSeenAt - started) / 1e6 - real.back();
+
+  // Bytes and lower bounds, frame by frame, to the effect that ran when the
+  // frame arrived.
+  std::vector<size_t> bytes(kEffects, 0), bound(kEffects, 0), frameCount(kEffects, 0);
+  Emulator emulator;
+  std::vector<Look> shown = emulator.Snapshot();
+  for (size_t i = 0; i < framesBeforePause; ++i) {
+    const Frame& f = frames[i];
+    vterm_input_write(emulator.vt, f.bytes.data(), f.bytes.size());
+    std::vector<Look> now = emulator.Snapshot();
+    size_t least = 0;
+    for (size_t c = 0; c < now.size(); ++c)
+      if (!SameLook(now[c], shown[c])) least += Utf8Length(now[c].glyph);
+    shown = std::move(now);
+    double at = static_cast<double>(f.atNs - started) / 1e6 - offsetMs;
+    int effect = 0;
+    while (effect + 1 < kEffects && at > real[static_cast<size_t>(effect) + 1] + 0.5) ++effect;
+    bytes[static_cast<size_t>(effect)] += f.bytes.size();
+    bound[static_cast<size_t>(effect)] += least;
+    ++frameCount[static_cast<size_t>(effect)];
+  }
+
+  // An effect without waits (1, 24, 25) shows its last picture at the next
+  // effect's first wait: its frame is counted there.
+  std::printf("\n%-7s %7s %9s %9s %6s   %10s %10s %8s\n", "effect", "frames", "bytes", "bound", "ratio", "nominal ms",
+              "real ms", "error");
+  double worstRatio = 0, worstError = 0;
+  size_t totalBytes = 0, totalBound = 0;
+  bool bytesOk = true, timeOk = true;
+  for (int e = 0; e < kEffects; ++e) {
+    size_t k = static_cast<size_t>(e);
+    double n = nominal[k + 1] - nominal[k];
+    double r = real[k + 1] - real[k];
+    double ratio = bound[k] ? static_cast<double>(bytes[k]) / static_cast<double>(bound[k]) : 0.0;
+    totalBytes += bytes[k];
+    totalBound += bound[k];
+    char error[32];
+    if (n >= 1.0) {
+      double pct = 100.0 * (r - n) / n;
+      std::snprintf(error, sizeof error, "%+7.2f %%", pct);
+      worstError = std::max(worstError, std::fabs(pct));
+      if (std::fabs(pct) > 1.0) timeOk = false;
+    } else {
+      std::snprintf(error, sizeof error, "(no wait)");
+    }
+    if (ratio > 2.0) bytesOk = false;
+    worstRatio = std::max(worstRatio, ratio);
+    char ratioText[16];
+    if (bound[k])
+      std::snprintf(ratioText, sizeof ratioText, "%6.2f", ratio);
+    else
+      std::snprintf(ratioText, sizeof ratioText, "%6s", "-");
+    std::printf("%-7d %7zu %9zu %9zu %s   %10.2f %10.2f %s\n", e + 1, frameCount[k], bytes[k], bound[k], ratioText, n,
+                r, error);
+  }
+  double cpuPct = 100.0 * static_cast<double>(cpuAfter - cpuBefore) / static_cast<double>(wallAfter - wallBefore);
+  std::printf("\nall effects: %zu bytes for a lower bound of %zu (%.2f x); worst effect %.2f x (target <= 2)\n",
+              totalBytes, totalBound, totalBound ? static_cast<double>(totalBytes) / static_cast<double>(totalBound) : 0.0,
+              worstRatio);
+  std::printf("durations: worst error %.2f %% (target within 1 %%)\n", worstError);
+  std::printf("PAUSE: %.3f ms of CPU in %.1f s = %.3f %% of a core, %zu bytes written (target <= 0.5 %%)\n",
+              static_cast<double>(cpuAfter - cpuBefore) / 1e6, static_cast<double>(wallAfter - wallBefore) / 1e9,
+              cpuPct, bytesInPause);
+  std::printf("       (textshow had used %.1f ms of CPU when the PAUSE began; its threads: %s)\n",
+              static_cast<double>(cpuBefore) / 1e6, threads.c_str());
+  std::printf("textshow exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  bool ok = bytesOk && timeOk && cpuPct <= 0.5;
+  std::printf("%s\n", ok ? "all targets met" : "a target was missed");
+  fs::remove_all(dir);
+  return ok ? 0 : 1;
+}
