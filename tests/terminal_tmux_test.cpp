@@ -354,10 +354,17 @@ TEST(TerminalTmux, MousePagesWhileWaitShowsThePointer) {
     })) << t.Capture();
     expectPointerAtItsPlace(c.name);
   }
-  // Forward to the last page, and forward from there: the STOP after the
-  // last WAIT ends the show.
-  t.Bytes("\x1b[<2;50;15M\x1b[<2;50;15m");
+  // A button held down turns one page, not one per poll of the mouse: the
+  // press alone goes forward to the last page, which stays while the button
+  // is held (paging on would pass the STOP and end the show).
+  t.Bytes("\x1b[<2;50;15M");
   ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page three")) << t.Capture();
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(t.TextAt(kTop + 4, kLeft + 9, 10), "page three") << "held for " << i * 10 << " ms";
+  }
+  t.Bytes("\x1b[<2;50;15m");
+  // Forward from the last page: the STOP after the last WAIT ends the show.
   t.Bytes("\x1b[<2;50;15M\x1b[<2;50;15m");
   EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
   t.ExpectRestored();

@@ -143,6 +143,12 @@ void AudioFinish(Machine& m) {
 
 int64_t AudioWaitSlice(Machine& m, int64_t deadlineNs) {
   if (!m.audio.recording || !FrontendPlaysAudio(m.frontend)) return deadlineNs;
+  // Nothing sounds and nothing is queued to sound: no new sound can begin
+  // before the show's next command, so the wait need not wake to feed the
+  // device (it plays silence when its queue runs dry, and the next block
+  // is put behind enough silence to keep the latency).
+  const AudioTimeline& a = m.audio;
+  if (a.speaker.empty() && !a.voice.sounding && a.card.empty() && a.steps.level == 0.0f) return deadlineNs;
   int64_t slice = NowNs(m) + kLiveSliceNs;
   return std::min(deadlineNs, slice);
 }

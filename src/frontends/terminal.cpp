@@ -352,9 +352,18 @@ void ReadInput(TerminalState& t, std::vector<InputEvent>& events) {
         e.x = at.x;
         e.y = at.y;
         events.push_back(e);
-        e.kind = InputKind::MouseButtons;
-        e.buttons = d.buttons;
-        events.push_back(e);
+        // A press reaches the driver as a click: down for the next poll of
+        // the mouse, then up. The show polls the buttons between pages in
+        // microseconds, so a button reported as held for the tenth of a
+        // second a viewer's click lasts would turn many pages; one press is
+        // one page, as in the window and with the headless MouseRight.
+        uint8_t pressed = static_cast<uint8_t>(d.buttons & ~t.mouseButtons);
+        t.mouseButtons = d.buttons;
+        if (pressed != 0) {
+          e.kind = InputKind::MouseClick;
+          e.buttons = pressed;
+          events.push_back(e);
+        }
         break;
       }
     }

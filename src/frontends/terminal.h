@@ -44,6 +44,7 @@ struct TerminalState {
   bool drawnBlinkVisible = true;  // the blink phase the terminal shows
   InputDecoder decoder;
   bool inputClosed = false;  // the terminal hung up (reported once, as Close)
+  uint8_t mouseButtons = 0;  // the buttons the terminal last reported held
   AudioDevice audio;         // the show's sound, while a person watches
 };
 
