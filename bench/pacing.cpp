@@ -9,20 +9,15 @@
 #include "console/clock.h"
 #include "console/regions.h"
 #include "frontends/headless.h"
+#include "frontends/monotonic.h"
 
 using namespace textshow;
 
 namespace {
 
-int64_t Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 void Busy(int64_t ns) {
-  int64_t end = Monotonic() + ns;
-  while (Monotonic() < end) {
+  int64_t end = MonotonicNs() + ns;
+  while (MonotonicNs() < end) {
   }
 }
 
@@ -48,13 +43,13 @@ int main() {
     m.frontend.headless.realtime = true;
     ResetMachine(m);
     HeadlessSetEvents(m.frontend.headless, {});
-    int64_t start = Monotonic();
+    int64_t start = MonotonicNs();
     for (int i = 0; i < s.steps; ++i) {
       RestoreRegion(m, 1, 1, 25, 80, 80, page);
       Busy(s.workNs);
       Delay(m, s.units, 0);
     }
-    int64_t elapsed = Monotonic() - start;
+    int64_t elapsed = MonotonicNs() - start;
     int64_t nominal = DelayUnitsToNs(static_cast<int64_t>(s.steps) * s.units);
     std::printf("%-40s nominal %8.2f ms  real %8.2f ms  error %+6.2f %%\n", s.name, nominal / 1e6, elapsed / 1e6,
                 100.0 * static_cast<double>(elapsed - nominal) / static_cast<double>(nominal));

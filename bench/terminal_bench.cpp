@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/monotonic.h"
 #include "app/carrier.h"
 #include "frontends/cp437.h"
 
@@ -50,12 +51,6 @@ constexpr int kEffects = 37;
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 constexpr double kPauseSeconds = 10.0;
-
-int64_t Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -270,7 +265,7 @@ int main(int argc, char** argv) {
 
   std::vector<Frame> frames;
   std::string pending;
-  int64_t started = Monotonic(), lastOutput = 0;
+  int64_t started = textshow::MonotonicNs(), lastOutput = 0;
   auto readSome = [&](int timeoutMs) -> bool {
     pollfd pfd{master, POLLIN, 0};
     int n = poll(&pfd, 1, timeoutMs);
@@ -278,7 +273,7 @@ int main(int argc, char** argv) {
     char buf[65536];
     ssize_t got = read(master, buf, sizeof buf);
     if (got <= 0) return errno == EINTR || errno == EAGAIN;
-    int64_t now = Monotonic();
+    int64_t now = textshow::MonotonicNs();
     lastOutput = now;
     pending.append(buf, static_cast<size_t>(got));
     static const std::string kEnd = "\x1b[?2026l";
@@ -294,7 +289,7 @@ int main(int argc, char** argv) {
   constexpr int64_t kQuietNs = 400000000;
   while (true) {
     if (!readSome(20)) break;
-    int64_t now = Monotonic();
+    int64_t now = textshow::MonotonicNs();
     if (now - started > static_cast<int64_t>(nominalShowMs * 0.9e6) && lastOutput != 0 && now - lastOutput > kQuietNs)
       break;
     if (now - started > static_cast<int64_t>(nominalShowMs * 3e6) + 10000000000) {
@@ -306,9 +301,9 @@ int main(int argc, char** argv) {
   size_t framesBeforePause = frames.size();
   int64_t pauseSeenAt = lastOutput;
   std::string threads = ThreadNames(pid);
-  int64_t cpuBefore = ProcessCpuNs(pid), wallBefore = Monotonic();
+  int64_t cpuBefore = ProcessCpuNs(pid), wallBefore = textshow::MonotonicNs();
   size_t bytesInPause = 0;
-  while (Monotonic() - wallBefore < static_cast<int64_t>(kPauseSeconds * 1e9)) {
+  while (textshow::MonotonicNs() - wallBefore < static_cast<int64_t>(kPauseSeconds * 1e9)) {
     size_t before = pending.size();
     for (const Frame& f : frames) before += f.bytes.size();
     readSome(100);
@@ -316,7 +311,7 @@ int main(int argc, char** argv) {
     for (const Frame& f : frames) after += f.bytes.size();
     bytesInPause += after - before;
   }
-  int64_t cpuAfter = ProcessCpuNs(pid), wallAfter = Monotonic();
+  int64_t cpuAfter = ProcessCpuNs(pid), wallAfter = textshow::MonotonicNs();
   // A key ends the PAUSE; STOP ends the show.
   ssize_t ignored = write(master, " ", 1);
   (void)ignored;
