@@ -49,7 +49,7 @@ bool AudioDeviceOpen(AudioDevice& d, int rate) {
   want.freq = rate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = 512;
+  want.samples = 1024;  // about 21 ms a period: fewer wake-ups of the audio thread, well inside the 60 ms queue
   want.callback = nullptr;  // queue mode
   SDL_AudioSpec have{};
   SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
