@@ -71,6 +71,18 @@ std::vector<std::string> DisplayEnv(const testing::VirtualDisplay& d) {
   return {"DISPLAY=" + d.name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
 }
 
+// Waits until the window shows the frame's picture (in some blink phase);
+// the pixels that differ in the last screenshot.
+int64_t AwaitPicture(testing::XClient& x, unsigned long window, const Frame& frame) {
+  RgbImage shot;
+  int64_t bad = -1;
+  PollFor(kPatience, [&] {
+    bad = testing::Screenshot(x, window, shot) ? BestMismatches(shot, frame, 2, 3) : -1;
+    return bad == 0;
+  });
+  return bad;
+}
+
 TEST(WindowOnXvfb, ShowsThePagePixelExactAndTakesKeysAndTheCloseButton) {
   SKIP_WITHOUT_XVFB();
   testing::VirtualDisplay display;
@@ -139,12 +151,7 @@ TEST(WindowOnXvfb, ShowsThePagePixelExactAndTakesKeysAndTheCloseButton) {
   ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "--window", id, "100", "100"}, env), 0);
   ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", id}, env), 0);
   ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Right"}, env), 0);
-  int64_t bad = -1;
-  PollFor(kPatience, [&] {
-    bad = testing::Screenshot(x, window, shot) ? BestMismatches(shot, page2, 2, 3) : -1;
-    return bad == 0;
-  });
-  EXPECT_EQ(bad, 0) << "pixels of the second page that differ from the rasterizer's picture";
+  EXPECT_EQ(AwaitPicture(x, window, page2), 0) << "pixels of the second page that differ from the rasterizer's picture";
 
   // Closing the window ends the show as ESC does: status 0, no line after
   // the second wait.
@@ -191,18 +198,6 @@ void StartWindowedShow(testing::XClient& x, const testing::VirtualDisplay& displ
   ASSERT_TRUE(PollFor(kPatience, [&] { return testing::GetWindowGeometry(x, show.window, g); }));
   ASSERT_EQ(g.width, 792 * 2);
   ASSERT_EQ(g.height, 440 * 3);
-}
-
-// Waits until the window shows the frame's picture (in some blink phase);
-// the pixels that differ in the last screenshot.
-int64_t AwaitPicture(testing::XClient& x, unsigned long window, const Frame& frame) {
-  RgbImage shot;
-  int64_t bad = -1;
-  PollFor(kPatience, [&] {
-    bad = testing::Screenshot(x, window, shot) ? BestMismatches(shot, frame, 2, 3) : -1;
-    return bad == 0;
-  });
-  return bad;
 }
 
 // The frame of a page as WAIT shows it: the pointer at row 2, column 6.
