@@ -75,19 +75,15 @@ TEST(TerminalRender, SgrCachedAndNeighboursNeedNoMove) {
 // neighbours stays in reading order, which is shorter there.
 TEST(TerminalRender, CellsGoColourByColourWhereThatIsShorter) {
   TermRenderState st = AfterBlank();
+  st.plainControls = true;
   Frame f = BlankFrame();
   for (int row = 1; row <= 25; ++row) Put(f, row, 10, 'X', row % 2 ? 0x1E : 0x2F);
-  std::string striped;
-  for (int row = 1; row <= 25; row += 2) {
-    striped += "\x1b[" + std::to_string(row) + ";10H";
-    if (row == 1) striped += "\x1b[38;2;255;255;85;48;2;0;0;170m";
-    striped += "X";
-  }
-  for (int row = 2; row <= 25; row += 2) {
-    striped += "\x1b[" + std::to_string(row) + ";10H";
-    if (row == 2) striped += "\x1b[38;2;255;255;255;48;2;0;170;0m";
-    striped += "X";
-  }
+  // Down the column two rows at a time (two line feeds, a backspace over
+  // the cell just written), then back up for the other colour.
+  std::string striped = "\x1b[1;10H\x1b[38;2;255;255;85;48;2;0;0;170mX";
+  for (int row = 3; row <= 25; row += 2) striped += "\n\n\bX";
+  striped += "\x1b[2d\b\x1b[38;2;255;255;255;48;2;0;170;0mX";
+  for (int row = 4; row <= 25; row += 2) striped += "\n\n\bX";
   EXPECT_EQ(RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor), Sync(striped));
 
   TermRenderState mixed = AfterBlank(ColorTier::Ansi16);
@@ -98,6 +94,49 @@ TEST(TerminalRender, CellsGoColourByColourWhereThatIsShorter) {
   EXPECT_EQ(RenderFrame(mixed, g, 80, 25, true, ColorTier::Ansi16), Sync("\x1b[4H\x1b[93ma\x1b[97mb\x1b[93mc"));
 }
 
+// From where the last glyph left the cursor to the next changed cell, the
+// shortest way: rewriting a short gap, relative and absolute moves, and
+// (where the terminal passes them on untranslated) line feeds and carriage
+// returns.
+TEST(TerminalRender, CursorTakesTheShortestWay) {
+  struct Case {
+    const char* name;
+    bool plain;
+    int row, column;  // 1-based: the next cell; the cursor stands at row 10, column 41
+    const char* move;
+  };
+  const Case cases[] = {
+      {"the very next cell", false, 10, 41, ""},
+      {"one cell back", false, 10, 40, "\b"},
+      {"three cells back", false, 10, 38, "\b\b\b"},
+      {"far back", false, 10, 2, "\x1b[2G"},
+      {"column 1, untranslated", true, 10, 1, "\r"},
+      {"column 1", false, 10, 1, "\x1b[G"},
+      {"two unchanged cells rewritten", false, 10, 43, "xx"},
+      {"a forward gap", false, 10, 52, "\x1b[52G"},
+      {"a short forward gap", false, 10, 50, "\x1b[9C"},
+      {"the next row", false, 11, 41, "\x1b[B"},
+      {"the next row, untranslated", true, 11, 41, "\n"},
+      {"down a column", true, 11, 40, "\n\b"},
+      {"three rows down", true, 13, 41, "\n\n\n"},
+      {"a row up", false, 9, 40, "\x1b[A\b"},
+      {"two rows up", false, 8, 41, "\x1b[8d"},
+      {"to row 1", false, 1, 41, "\x1b[d"},
+      {"elsewhere", false, 24, 3, "\x1b[24;3H"},
+  };
+  for (const Case& c : cases) {
+    Frame f = BlankFrame();
+    for (int column = 30; column <= 79; ++column) Put(f, 10, column, 'x', 0x07);
+    TermRenderState st = AfterBlank();
+    st.plainControls = c.plain;
+    RenderFrame(st, f, 80, 25, true, ColorTier::Ansi16);
+    Put(f, 10, 40, 'y', 0x07);  // leaves the cursor at column 41
+    RenderFrame(st, f, 80, 25, true, ColorTier::Ansi16);
+    Put(f, c.row, c.column, 'z', 0x07);
+    EXPECT_EQ(RenderFrame(st, f, 80, 25, true, ColorTier::Ansi16), Sync(std::string(c.move) + "z")) << c.name;
+  }
+}
+
 TEST(TerminalRender, GapsRewrittenOrJumped) {
   TermRenderState st = AfterBlank();
   Frame f = BlankFrame();
@@ -105,10 +144,9 @@ TEST(TerminalRender, GapsRewrittenOrJumped) {
   RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor);
   Put(f, 3, 5, 'A', 0x1E);
   Put(f, 3, 7, 'B', 0x1E);   // one unchanged cell between: rewritten (1 byte < a move)
-  Put(f, 3, 20, 'C', 0x1E);  // twelve between: a forward move
+  Put(f, 3, 20, 'C', 0x1E);  // twelve between: a move to the column
   Put(f, 4, 1, 'D', 0x1E);   // another row: an absolute move
-  EXPECT_EQ(RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor),
-            Sync("\x1b[3;5HAxB\x1b[12CC\x1b[4HD"));
+  EXPECT_EQ(RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor), Sync("\x1b[5GAxB\x1b[20GC\x1b[4HD"));
 }
 
 TEST(TerminalRender, ColourTiersInTheBytes) {
@@ -212,8 +250,10 @@ TEST(TerminalRender, BlinkPhases) {
   Put(f, 2, 2, 'X', 0x9E);
   TermRenderState st = AfterBlank();
   RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor);
-  EXPECT_EQ(RenderFrame(st, f, 80, 25, false, ColorTier::TrueColor), Sync("\x1b[2;2H "));
-  EXPECT_EQ(RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor), Sync("\x1b[2;2HX"));
+  // (The first frame wrote both cells of row 2, so the cursor stands two
+  // cells right of the blinking one.)
+  EXPECT_EQ(RenderFrame(st, f, 80, 25, false, ColorTier::TrueColor), Sync("\b\b "));
+  EXPECT_EQ(RenderFrame(st, f, 80, 25, true, ColorTier::TrueColor), Sync("\bX"));
 
   // Text blinks with the VGA's phase: 16 frames of 70.09 Hz on, 16 off.
   int64_t offAt = NextTextBlinkChangeNs(0);
@@ -319,9 +359,10 @@ TEST(TerminalRender, MonochromeLooks) {
 }
 
 // Walks the bytes: every ESC must open a complete CSI sequence, no other
-// control byte may appear, and the text must be valid UTF-8 without C1
-// controls.
-void ExpectOnlyTextAndSequences(const std::string& bytes) {
+// control byte may appear but the renderer's own cursor moves (backspace,
+// and line feed and carriage return where the terminal takes them
+// plainly), and the text must be valid UTF-8 without C1 controls.
+void ExpectOnlyTextAndSequences(const std::string& bytes, bool plain) {
   size_t i = 0;
   while (i < bytes.size()) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -341,6 +382,10 @@ void ExpectOnlyTextAndSequences(const std::string& bytes) {
       i = k + 1;
       continue;
     }
+    if (b == '\b' || (plain && (b == '\n' || b == '\r'))) {
+      ++i;
+      continue;
+    }
     ASSERT_GE(b, 0x20) << "control byte at " << i;
     ASSERT_NE(b, 0x7F) << "at " << i;
     size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
@@ -358,8 +403,9 @@ void ExpectOnlyTextAndSequences(const std::string& bytes) {
 
 TEST(TerminalRender, NoControlByteFromTheShowReachesTheTerminal) {
   for (ColorTier tier : {ColorTier::TrueColor, ColorTier::Palette256, ColorTier::Ansi16}) {
-    for (bool mono : {false, true}) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(tier)) + (mono ? " mono" : " colour"));
+    for (int variant = 0; variant < 4; ++variant) {
+      bool mono = variant % 2 != 0, plain = variant >= 2;
+      SCOPED_TRACE(std::to_string(static_cast<int>(tier)) + (mono ? " mono" : " colour") + (plain ? " plain" : ""));
       Frame f;
       f.mono = mono;
       for (int i = 0; i < kFrameCells; ++i)
@@ -368,8 +414,9 @@ TEST(TerminalRender, NoControlByteFromTheShowReachesTheTerminal) {
       f.mouseVisible = true;
       f.border = 9;
       TermRenderState st;
-      ExpectOnlyTextAndSequences(RenderFrame(st, f, 100, 30, true, tier));
-      ExpectOnlyTextAndSequences(RenderFrame(st, f, 100, 30, false, tier));
+      st.plainControls = plain;
+      ExpectOnlyTextAndSequences(RenderFrame(st, f, 100, 30, true, tier), plain);
+      ExpectOnlyTextAndSequences(RenderFrame(st, f, 100, 30, false, tier), plain);
     }
   }
 }

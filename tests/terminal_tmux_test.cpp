@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/carrier.h"
+#include "frontends/cp437.h"
+#include "screen_fixtures.h"
 #include "test_support.h"
 
 namespace textshow {
@@ -23,6 +25,7 @@ namespace {
 
 using testing::TempDir;
 using testing::WriteBytes;
+using testing::ScreenFileBytes;
 
 constexpr auto kPatience = std::chrono::seconds(15);
 
@@ -217,6 +220,68 @@ TEST(TerminalTmux, PlaysPagesAndGivesTheTerminalBack) {
   std::string last = Shell("cat " + Quote((t.dir.path / "last.txt").string()));
   EXPECT_NE(last.find("page two"), std::string::npos) << last;
   EXPECT_EQ(last.find("page three"), std::string::npos) << last;
+}
+
+// Two pages that differ in every cell, rows striped in colours: letters,
+// and the code page's box and block glyphs (three bytes each in UTF-8).
+std::vector<Cell> StripedPage(bool blocks) {
+  std::vector<Cell> cells;
+  for (int i = 0; i < kScreenCells; ++i) {
+    int row = i / 80, column = i % 80;
+    int ch = blocks ? 0xB0 + (row * 3 + column) % 48 : 'A' + (row + column) % 26;
+    int attr = blocks ? (row % 3 == 0 ? 0x4E : row % 3 == 1 ? 0x70 : 0x3C) : (row % 2 == 0 ? 0x1E : 0x2F);
+    cells.push_back(static_cast<Cell>(ch | (attr << 8)));
+  }
+  return cells;
+}
+
+// The pane lines that show a page at kTop, kLeft, in UTF-8.
+std::vector<std::string> PaneLinesOf(const std::vector<Cell>& page);
+
+// Effects that uncover the page a column or a scattered cell at a time (the
+// renderer's line feeds, backspaces and short moves) end on exactly the
+// page in a real terminal.
+TEST(TerminalTmux, EffectsEndOnThePage) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  WriteBytes(t.dir.path / "A.SCR", ScreenFileBytes(StripedPage(false)));
+  WriteBytes(t.dir.path / "B.SCR", ScreenFileBytes(StripedPage(true)));
+  struct Case {
+    const char* load;
+    bool blocks;
+  };
+  const Case cases[] = {{"LOAD A.SCR 7", false}, {"LOAD B.SCR 13", true}, {"LOAD A.SCR 6", false},
+                        {"LOAD B.SCR 23", true}};
+  // Each page stays two seconds: time enough to see it, with no key to
+  // race the show's own handling of the keyboard.
+  std::vector<std::string> script = {"FXDELAY 0"};
+  for (const Case& c : cases) {
+    script.push_back(c.load);
+    script.push_back("SLEEP 2");
+  }
+  t.Start(CrLf(script));
+  for (const Case& c : cases) {
+    std::vector<std::string> want = PaneLinesOf(StripedPage(c.blocks));
+    auto shows = [&] {
+      std::vector<std::string> lines = t.Lines();
+      for (size_t r = 0; r < want.size(); ++r)
+        if (kTop + r >= lines.size() || lines[kTop + r] != want[r]) return false;
+      return true;
+    };
+    EXPECT_TRUE(t.WaitFor(shows)) << c.load << "\n" << t.Capture();
+  }
+  EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
+std::vector<std::string> PaneLinesOf(const std::vector<Cell>& page) {
+  std::vector<std::string> lines;
+  for (int row = 0; row < 25; ++row) {
+    std::string line(kLeft, ' ');
+    for (int column = 0; column < 80; ++column)
+      AppendUtf8(line, Cp437ToUnicode(static_cast<uint8_t>(page[static_cast<size_t>(row * 80 + column)] & 0xFF)));
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 // The colours of one pane cell in `capture-pane -e` output, as the SGR

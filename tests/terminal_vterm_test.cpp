@@ -102,18 +102,20 @@ TEST(TerminalVterm, FramesAndChangesShowExactly) {
     ColorTier tier;
     int width, height;
     bool mono;
+    bool plain;  // line feeds and carriage returns serve as moves
   };
   const Case cases[] = {
-      {ColorTier::TrueColor, 80, 25, false}, {ColorTier::Palette256, 80, 25, false},
-      {ColorTier::Ansi16, 80, 25, false},    {ColorTier::TrueColor, 100, 30, false},
-      {ColorTier::Palette256, 97, 28, false}, {ColorTier::Ansi16, 100, 30, true},
-      {ColorTier::TrueColor, 81, 26, true},
+      {ColorTier::TrueColor, 80, 25, false, false},  {ColorTier::Palette256, 80, 25, false, true},
+      {ColorTier::Ansi16, 80, 25, false, false},     {ColorTier::TrueColor, 100, 30, false, true},
+      {ColorTier::Palette256, 97, 28, false, false}, {ColorTier::Ansi16, 100, 30, true, true},
+      {ColorTier::TrueColor, 81, 26, true, false},   {ColorTier::TrueColor, 80, 25, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.tier)) + " " + std::to_string(c.width) + "x" +
-                 std::to_string(c.height) + (c.mono ? " mono" : ""));
+                 std::to_string(c.height) + (c.mono ? " mono" : "") + (c.plain ? " plain" : ""));
     Emulator e(c.width, c.height);
     TermRenderState st;
+    st.plainControls = c.plain;
     Frame f = Patterned(c.mono);
     bool blink = true;
     e.Feed(RenderFrame(st, f, c.width, c.height, blink, c.tier));
@@ -136,11 +138,14 @@ TEST(TerminalVterm, FramesAndChangesShowExactly) {
       }
       if (round % 4 == 2) {
         // A column of cells striped in a few colours, as a wipe draws it.
-        int col = static_cast<int>(rng() % kFrameColumns);
+        // Sometimes the last two columns, where the cursor's column is
+        // lost after each glyph.
+        int col = round % 8 == 2 ? kFrameColumns - 2 : static_cast<int>(rng() % (kFrameColumns - 1));
         uint16_t cells[3] = {static_cast<uint16_t>(rng() & 0x7FFF), static_cast<uint16_t>(rng() & 0x7FFF),
                              static_cast<uint16_t>(rng() & 0x7FFF)};
         for (int row = 0; row < kFrameRows; ++row)
-          f.cells[static_cast<size_t>(row * kFrameColumns + col)] = cells[row % 3];
+          for (int k = 0; k < 2; ++k)
+            f.cells[static_cast<size_t>(row * kFrameColumns + col + k)] = cells[(row + k) % 3];
       }
       if (round % 7 == 0) blink = !blink;
       f.mouseVisible = round % 3 != 0;

@@ -209,14 +209,23 @@ void CopySequence(char* dst, size_t capacity, size_t& length, const std::string&
 termios RawModes(const termios& saved) {
   termios raw = saved;
   // Keys one by one, no echo, no translation; the signal keys (Ctrl+C,
-  // Ctrl+Z, Ctrl+\) still act. Output processing is left as it was.
+  // Ctrl+Z, Ctrl+\) still act. No output processing either, so that the
+  // renderer can move the cursor with plain line feeds and carriage returns.
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   return raw;
+}
+
+// Whether what is written to fd reaches the terminal as it is (the output
+// may go to another terminal than the keyboard's, whose modes are its own).
+bool OutputUntranslated(int fd) {
+  termios modes{};
+  return tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) == 0;
 }
 
 void SetRawKeyboard() {
@@ -253,6 +262,7 @@ void Take(TerminalState& t) {
   t.taken = true;
   t.released = false;
   ForgetTerminal(t.render);
+  t.render.plainControls = OutputUntranslated(t.outFd);
   QuerySize(t);
   Draw(t);
 }

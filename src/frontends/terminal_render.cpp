@@ -26,17 +26,6 @@ TermCell Normalized(TermCell c) {
   return c;
 }
 
-int Digits(int n) {
-  int d = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++d;
-  }
-  return d;
-}
-
-int Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-
 void AppendMove(std::string& out, int row, int column) {
   // 0-based in, 1-based on the wire; defaults left out.
   out += "\x1b[";
@@ -88,38 +77,78 @@ void AppendSgr(std::string& out, TermRenderState& s, const TermCell& c, ColorTie
   }
 }
 
-// Moves the terminal's cursor to (row, column) for the next glyph: nothing
-// when it is there, the skipped cells rewritten when that is shorter than a
-// move, else a forward move on the same row or an absolute move.
-void MoveTo(std::string& out, TermRenderState& s, const TermScreen& next, int row, int column) {
-  if (s.positionKnown && s.row == row && s.column == column) return;
-  if (s.positionKnown && s.row == row && s.column < column) {
-    int gap = column - s.column;
-    int jumpCost = gap == 1 ? 3 : 3 + Digits(gap);
-    int rewriteCost = 0;
-    for (int c = s.column; c < column && rewriteCost <= jumpCost; ++c) {
+// The shortest of the ways to step the cursor along its row from column
+// `from` (when known) to `to`: none, a forward move over the skipped cells
+// or a rewrite of them (when they take the present colours), backspaces or
+// a backward move, a carriage return and a forward step from column 1, or
+// the absolute column.
+std::string RowStep(const TermRenderState& s, const TermScreen& next, int row, bool fromKnown, int from, int to) {
+  if (fromKnown && from == to) return {};
+  std::string best = "\x1b[";
+  if (to != 0) best += std::to_string(to + 1);
+  best += 'G';
+  auto consider = [&best](std::string&& candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  // Forward from `start` to `to` on this row: a move, or the cells rewritten.
+  auto forward = [&](std::string prefix, int start) {
+    int gap = to - start;
+    if (gap == 0) return prefix;
+    std::string jump = prefix + "\x1b[";
+    if (gap != 1) jump += std::to_string(gap);
+    jump += 'C';
+    size_t limit = jump.size();
+    std::string rewrite = std::move(prefix);
+    for (int c = start; c < to && rewrite.size() < limit; ++c) {
       const TermCell& cell = next.cells[static_cast<size_t>(row * next.width + c)];
-      if (!SgrMatches(s, cell)) {
-        rewriteCost = jumpCost + 1;
-        break;
-      }
-      rewriteCost += Utf8Length(cell.glyph);
+      if (!SgrMatches(s, cell)) return jump;
+      AppendUtf8(rewrite, cell.glyph);
     }
-    if (rewriteCost <= jumpCost) {
-      for (int c = s.column; c < column; ++c)
-        AppendUtf8(out, next.cells[static_cast<size_t>(row * next.width + c)].glyph);
-    } else if (gap == 1) {
-      out += "\x1b[C";
-    } else {
-      out += "\x1b[";
-      out += std::to_string(gap);
-      out += 'C';
-    }
-    s.column = column;
-    return;
+    return rewrite.size() < limit ? rewrite : jump;
+  };
+  if (fromKnown && to > from) consider(forward({}, from));
+  if (fromKnown && to < from) {
+    int back = from - to;
+    consider(std::string(static_cast<size_t>(back), '\b'));
+    consider("\x1b[" + (back == 1 ? std::string() : std::to_string(back)) + "D");
   }
-  AppendMove(out, row, column);
-  s.positionKnown = true;
+  if (s.plainControls) consider(forward("\r", 0));
+  return best;
+}
+
+// The shortest bytes that bring the cursor from where the state has it to
+// (row, column): the absolute move, or a step between rows (line feeds
+// where the terminal takes them plainly, a move up or down, the absolute
+// row) followed by a step along the row. Every way used keeps the column
+// where it stands while the row changes, and none scrolls: the cursor never
+// goes past the first or the last row.
+std::string CursorMove(const TermRenderState& s, const TermScreen& next, int row, int column) {
+  bool here = s.rowKnown && s.row == row;
+  if (here && s.columnKnown && s.column == column) return {};
+  std::string best;
+  AppendMove(best, row, column);
+  std::string vertical;
+  if (!here) {
+    vertical = "\x1b[";
+    if (row != 0) vertical += std::to_string(row + 1);
+    vertical += 'd';
+    if (s.rowKnown) {
+      int d = row - s.row;
+      int n = d < 0 ? -d : d;
+      std::string relative = "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + (d < 0 ? "A" : "B");
+      if (d > 0 && s.plainControls && static_cast<size_t>(d) < relative.size()) relative.assign(static_cast<size_t>(d), '\n');
+      if (relative.size() < vertical.size()) vertical = std::move(relative);
+    }
+    if (vertical.size() >= best.size()) return best;
+  }
+  std::string path = vertical + RowStep(s, next, row, s.columnKnown, s.column, column);
+  return path.size() < best.size() ? path : best;
+}
+
+// Moves the terminal's cursor to (row, column) for the next glyph.
+void MoveTo(std::string& out, TermRenderState& s, const TermScreen& next, int row, int column) {
+  out += CursorMove(s, next, row, column);
+  s.rowKnown = s.columnKnown = true;
   s.row = row;
   s.column = column;
 }
@@ -241,9 +270,11 @@ bool FrameTextBlinks(const Frame& frame) {
 
 void ForgetTerminal(TermRenderState& state) {
   bool styled = state.cursorStyled;
+  bool plain = state.plainControls;
   state = TermRenderState{};
   state.cursorKnown = false;
   state.cursorStyled = styled;
+  state.plainControls = plain;
 }
 
 namespace {
@@ -266,7 +297,9 @@ void PutCell(std::string& body, TermRenderState& state, const TermScreen& next, 
   MoveTo(body, state, next, row, column);
   if (!SgrMatches(state, cell)) AppendSgr(body, state, cell, tier);
   AppendUtf8(body, cell.glyph);
-  if (++state.column >= next.width) state.positionKnown = false;
+  // Autowrap is off: after the last column the row stays, but where the
+  // cursor then stands differs between terminals.
+  if (++state.column >= next.width) state.columnKnown = false;
 }
 
 // The changed cells in reading order.
@@ -315,21 +348,26 @@ std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier
   std::vector<size_t> changed;
   for (size_t i = 0; i < next.cells.size(); ++i)
     if (!sameSize || state.shown.cells[i] != next.cells[i]) changed.push_back(i);
-  // Both orders, and the shorter kept (the reading order when they tie).
-  TermRenderState byColourState = state;
-  std::string body = PutInOrder(state, next, changed, tier);
-  std::string byColour = PutByColour(byColourState, next, changed, tier);
-  if (byColour.size() < body.size()) {
-    body = std::move(byColour);
-    state = std::move(byColourState);
+  // The same cells down the columns, for the effects that change a few
+  // columns at a time.
+  std::vector<size_t> byColumn = changed;
+  std::stable_sort(byColumn.begin(), byColumn.end(), [&next](size_t a, size_t b) {
+    return a % static_cast<size_t>(next.width) < b % static_cast<size_t>(next.width);
+  });
+  // Every order tried, the shortest kept (the first of them when they tie).
+  std::string body;
+  TermRenderState start = state;
+  for (int order = 0; order < 4; ++order) {
+    const std::vector<size_t>& cells = order < 2 ? changed : byColumn;
+    TermRenderState tried = start;
+    std::string bytes = order % 2 == 0 ? PutInOrder(tried, next, cells, tier) : PutByColour(tried, next, cells, tier);
+    if (order == 0 || bytes.size() < body.size()) {
+      body = std::move(bytes);
+      state = std::move(tried);
+    }
   }
   if (next.cursorVisible) {
-    if (!state.positionKnown || state.row != next.cursorRow || state.column != next.cursorColumn) {
-      AppendMove(body, next.cursorRow, next.cursorColumn);
-      state.positionKnown = true;
-      state.row = next.cursorRow;
-      state.column = next.cursorColumn;
-    }
+    MoveTo(body, state, next, next.cursorRow, next.cursorColumn);
     if (!state.cursorShown || !state.cursorKnown) {
       if (!state.cursorStyled) {
         body += kCursorUnderline;

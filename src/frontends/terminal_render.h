@@ -82,9 +82,14 @@ struct TermRenderState {
   int fg = -1;  // -1: the terminal's default
   int bg = -1;
   bool underline = false;
-  bool positionKnown = false;
+  bool rowKnown = false;
+  bool columnKnown = false;
   int row = 0;
   int column = 0;
+  // The terminal's output is passed on untranslated (no output processing
+  // in its modes): a line feed only moves down, a carriage return only goes
+  // to column 1, so both can serve as cursor moves.
+  bool plainControls = false;
   bool cursorKnown = true;    // whether cursorShown is what the terminal does
   bool cursorShown = false;
   bool cursorStyled = false;  // the cursor shape was set (and must be reset at the end)
@@ -96,12 +101,13 @@ void ForgetTerminal(TermRenderState& state);
 
 // The bytes that turn the terminal from state.shown into next, and the
 // state updated to next. Only changed cells are written; SGR parameters
-// only where they change; no cursor move between neighbouring cells, and a
-// short gap is rewritten instead of jumped over when that is shorter; the
+// only where they change; no cursor move between neighbouring cells, else
+// the shortest move (absolute or relative, or the gap rewritten); the
 // cells go in reading order or colour by colour, whichever is shorter. The
 // bytes are wrapped in synchronized output (CSI ?2026h ... CSI ?2026l).
-// Nothing changed: no bytes at all. No control byte other than the ESC of
-// the sequences is ever written.
+// Nothing changed: no bytes at all. The only control bytes written are the
+// ESC of the sequences and, as cursor moves, backspace and (with
+// plainControls) line feed and carriage return.
 std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier);
 
 // ComposeScreen, then RenderScreen.
