@@ -8,7 +8,11 @@
 // waits 10 s. Targets: bytes <= 2 x the lower bound, every effect within
 // 1 % of its nominal time, at most 0.5 % of a core while waiting.
 //
-//   textshow_bench_terminal [truecolor|256|16]
+//   textshow_bench_terminal [truecolor|256|16] [striped|plain]
+//
+// The screens' rows are striped in colours (the hardest case: the column
+// effects change colour from cell to cell), or each screen is of one
+// colour, as most shows' screens are mostly.
 //
 // textshow plays the show's sound when it finds a sound device, and the
 // PAUSE figure then includes the sound's cost; SDL_AUDIODRIVER=dummy gives
@@ -61,17 +65,17 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 // then 2000 cells of character and attribute. The two pages differ in
 // every cell, in glyph and colours; B's glyphs are the box-drawing and
 // block characters (three bytes each in UTF-8), A's are letters.
-std::string ScreenFile(bool second) {
+std::string ScreenFile(bool second, bool striped) {
   std::string s = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
   for (int i = 0; i < 2000; ++i) {
     int row = i / 80, column = i % 80;
     uint8_t ch, attr;
     if (!second) {
       ch = static_cast<uint8_t>('A' + (row + column) % 26);
-      attr = (row % 2 == 0) ? 0x1E : 0x2F;
+      attr = (row % 2 == 0 || !striped) ? 0x1E : 0x2F;
     } else {
       ch = static_cast<uint8_t>(0xB0 + (row * 3 + column) % 48);
-      attr = (row % 3 == 0) ? 0x4E : (row % 3 == 1) ? 0x70 : 0x3C;
+      attr = (row % 3 == 0 || !striped) ? 0x4E : (row % 3 == 1) ? 0x70 : 0x3C;
     }
     s += static_cast<char>(ch);
     s += static_cast<char>(attr);
@@ -216,6 +220,11 @@ struct Frame {
 
 int main(int argc, char** argv) {
   std::string tier = argc > 1 ? argv[1] : "truecolor";
+  std::string screens = argc > 2 ? argv[2] : "striped";
+  if (screens != "striped" && screens != "plain") {
+    std::fprintf(stderr, "usage: textshow_bench_terminal [truecolor|256|16] [striped|plain]\n");
+    return 2;
+  }
   const std::string binary = TEXTSHOW_BINARY;
 
   char pattern[] = "/tmp/textshow-bench-XXXXXX";
@@ -224,8 +233,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::path dir = pattern;
-  WriteFile(dir / "A.SCR", ScreenFile(false));
-  WriteFile(dir / "B.SCR", ScreenFile(true));
+  WriteFile(dir / "A.SCR", ScreenFile(false, screens == "striped"));
+  WriteFile(dir / "B.SCR", ScreenFile(true, screens == "striped"));
   std::string script;
   for (int n = 1; n <= kEffects; ++n) script += "LOAD " + std::string(n % 2 ? "A" : "B") + ".SCR " + std::to_string(n) + "\r\n";
   script += "PAUSE\r\nSTOP\r\n";
@@ -259,8 +268,8 @@ int main(int argc, char** argv) {
           "SHOW.EXE", static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::printf("textshow_bench_terminal: %d effects in an %d x %d pseudo-terminal, colours %s; nominal %.0f ms\n",
-              kEffects, kWidth, kHeight, tier.c_str(), nominalShowMs);
+  std::printf("textshow_bench_terminal: %d effects in an %d x %d pseudo-terminal, colours %s, %s screens; nominal %.0f ms\n",
+              kEffects, kWidth, kHeight, tier.c_str(), screens.c_str(), nominalShowMs);
   std::fflush(stdout);
 
   std::vector<Frame> frames;
