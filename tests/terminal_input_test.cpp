@@ -2,6 +2,8 @@
 // the ESC timeout, sequences split across reads, and noise.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -114,10 +116,53 @@ TEST(TerminalInput, KeySequences) {
       {"broken UTF-8", "\xc3" "a", {Key('a', 0)}},
       {"stray continuation byte", "\x80z", {Key('z', 0)}},
       {"sequence cut by ESC", "\x1b[1\x1b[B", {Ext(80)}},
+      // The kitty keyboard protocol's CSI u keys.
+      {"kitty escape", "\x1b[27u", {Key(27, 0x01)}},
+      {"kitty escape, no timeout needed", "\x1b[27u\x1b[27;1u", {Key(27, 0x01), Key(27, 0x01)}},
+      {"kitty enter, tab, backspace", "\x1b[13u\x1b[9u\x1b[127u", {Key(13, 0x1C), Key(9, 0x0F), Key(8, 0x0E)}},
+      {"kitty ctrl+enter, shift+tab", "\x1b[13;5u\x1b[9;2u", {Key(10, 0x1C), Ext(15)}},
+      {"kitty ctrl+a", "\x1b[97;5u", {Key(1, 0)}},
+      {"kitty alt+x, ctrl+alt+x", "\x1b[120;3u\x1b[120;7u", {Ext(45), Ext(45)}},
+      {"kitty alt+1", "\x1b[49;3u", {Ext(120)}},
+      {"kitty shift+a", "\x1b[97;2u", {Key('A', 0)}},
+      {"kitty ctrl+space, ctrl+[", "\x1b[32;5u\x1b[91;5u", {Ext(3), Key(27, 0x01)}},
+      {"kitty keypad digits", "\x1b[57399u\x1b[57408u\x1b[57413u", {Key('0', 0), Key('9', 0), Key('+', 0)}},
+      {"kitty keypad enter and arrows", "\x1b[57414u\x1b[57417u\x1b[57421u", {Key(13, 0x1C), Ext(75), Ext(73)}},
+      {"kitty key release is no key", "\x1b[97;1:3u\x1b[27;1:3u", {}},
+      {"kitty repeat is a key", "\x1b[97;5:2u", {Key(1, 0)}},
+      {"kitty alternate keys", "\x1b[97:65;6u", {Key(1, 0)}},
+      {"kitty e acute", "\x1b[233u", {Key(0x82, 0)}},
+      {"kitty caps lock is no key", "\x1b[57358u", {}},
+      {"kitty modified F5 and F1", "\x1b[15;5~\x1b[1;5P", {Ext(63), Ext(59)}},
+      {"kitty flags reply", "\x1b[?1u", {}},
   };
   for (const Case& c : cases) {
     std::vector<TermEvent> got = Decode(c.bytes);
     EXPECT_EQ(got, c.events) << c.name << ": " << Describe(got);
+  }
+}
+
+// Under the kitty protocol the terminal driver no longer turns Ctrl+C,
+// Ctrl+Z and Ctrl+\ into signals: the decoder marks them to be raised.
+TEST(TerminalInput, KittySignalKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int signal;
+  };
+  const Case cases[] = {
+      {"ctrl+c", "\x1b[99;5u", SIGINT},
+      {"ctrl+z", "\x1b[122;5u", SIGTSTP},
+      {"ctrl+backslash", "\x1b[92;5u", SIGQUIT},
+      {"ctrl+shift+c", "\x1b[99;6u", SIGINT},
+      {"alt+c is no signal", "\x1b[99;3u", 0},
+      {"plain c is no signal", "c", 0},
+      {"the legacy ctrl+c byte is the driver's business", "\x03", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<TermEvent> got = Decode(c.bytes);
+    ASSERT_EQ(got.size(), 1u) << c.name << ": " << Describe(got);
+    EXPECT_EQ(got[0].signal, c.signal) << c.name;
   }
 }
 

@@ -448,18 +448,23 @@ TEST(TerminalRender, MouseUnitsRelativeToThePage) {
 
 TEST(TerminalRender, TakeAndRestoreSequences) {
   std::string take = TakeTerminalSequence(true);
-  for (const char* mode : {"\x1b[?1049h", "\x1b[?25l", "\x1b[?7l", "\x1b[?1000h", "\x1b[?1003h", "\x1b[?1006h"})
+  for (const char* mode :
+       {"\x1b[?1049h", "\x1b[>1u", "\x1b[?25l", "\x1b[?7l", "\x1b[?1000h", "\x1b[?1003h", "\x1b[?1006h"})
     EXPECT_NE(take.find(mode), std::string::npos) << mode + 1;
   EXPECT_EQ(TakeTerminalSequence(false).find("\x1b[?1000h"), std::string::npos);
+  // The keyboard protocol goes on the alternate screen's own stack: pushed
+  // after entering it, popped just before leaving it.
+  EXPECT_LT(take.find("\x1b[?1049h"), take.find("\x1b[>1u"));
   for (bool styled : {false, true}) {
     std::string restore = RestoreTerminalSequence(styled);
     for (const char* mode : {"\x1b[?2026l", "\x1b[?1000l", "\x1b[?1003l", "\x1b[?1006l", "\x1b[0m", "\x1b[?7h",
-                             "\x1b[?25h", "\x1b[?1049l"})
+                             "\x1b[?25h", "\x1b[<u", "\x1b[?1049l"})
       EXPECT_NE(restore.find(mode), std::string::npos) << mode + 1;
     EXPECT_EQ(restore.find("\x1b[0 q") != std::string::npos, styled);
     // The alternate screen is left last, so that everything before it acts
     // on the show's screen.
     EXPECT_EQ(restore.rfind("\x1b[?1049l"), restore.size() - 8);
+    EXPECT_EQ(restore.rfind("\x1b[<u"), restore.size() - 12);
   }
 }
 

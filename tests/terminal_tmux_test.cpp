@@ -467,7 +467,7 @@ TEST(TerminalTmux, EveryWayOutGivesTheTerminalBack) {
   struct Case {
     const char* name;
     std::string script;
-    std::string keys;  // sent once the show is on screen
+    std::string keys;  // sent once the show is on screen (as raw bytes when they begin with ESC)
     int signal;        // sent instead, when not 0
     int status;
     std::string message;  // printed after the terminal was given back
@@ -481,6 +481,9 @@ TEST(TerminalTmux, EveryWayOutGivesTheTerminalBack) {
       {"fatal error", CrLf({"AT 5,10", "PRINT \"waiting\"", "SLEEP 0", "AT 30,1", "PRINT \"x\""}), "Enter", 0, 3,
        "Illegal function call"},
       {"ctrl+c", waiting, "C-c", 0, 128 + SIGINT, ""},
+      // As a terminal with the kitty keyboard protocol sends them.
+      {"kitty escape", waiting, "\x1b[27u", 0, 0, ""},
+      {"kitty ctrl+c", waiting, "\x1b[99;5u", 0, 128 + SIGINT, ""},
       {"SIGINT", waiting, "", SIGINT, 128 + SIGINT, ""},
       {"SIGTERM", waiting, "", SIGTERM, 128 + SIGTERM, ""},
       {"SIGHUP", waiting, "", SIGHUP, 128 + SIGHUP, ""},
@@ -498,6 +501,8 @@ TEST(TerminalTmux, EveryWayOutGivesTheTerminalBack) {
       int pid = t.Pid();
       ASSERT_GT(pid, 0);
       kill(pid, c.signal);
+    } else if (c.keys[0] == '\x1b') {
+      t.Bytes(c.keys);
     } else {
       t.Keys(c.keys);
     }

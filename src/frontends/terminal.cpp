@@ -351,6 +351,12 @@ void ReadInput(TerminalState& t, std::vector<InputEvent>& events) {
     InputEvent e;
     switch (d.kind) {
       case TermEventKind::Key:
+        if (d.signal != 0) {
+          // Ctrl+C, Ctrl+Z or Ctrl+\ reported as a key: what the terminal
+          // driver would have done with it.
+          raise(d.signal);
+          break;
+        }
         e.kind = InputKind::Key;
         e.ascii = d.ascii;
         e.scan = d.scan;

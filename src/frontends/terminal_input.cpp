@@ -2,6 +2,8 @@
 // takes one sequence at a time from the front of what arrived.
 #include "frontends/terminal_input.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 
@@ -198,6 +200,112 @@ void MouseReport(InputDecoder& d, int code, int column, int row, bool release, s
   out.push_back(e);
 }
 
+struct KeypadKey {
+  int code;
+  uint8_t ascii;
+  uint8_t scan;
+};
+
+// The kitty keyboard protocol's numbers for the keypad (KP_0 ... KP_DELETE),
+// which it reports apart from the main keys.
+constexpr KeypadKey kKeypadKeys[] = {
+    {57399, '0', 0},  {57400, '1', 0},  {57401, '2', 0},  {57402, '3', 0},  {57403, '4', 0},
+    {57404, '5', 0},  {57405, '6', 0},  {57406, '7', 0},  {57407, '8', 0},  {57408, '9', 0},
+    {57409, '.', 0},  {57410, '/', 0},  {57411, '*', 0},  {57412, '-', 0},  {57413, '+', 0},
+    {57414, 13, 0x1C}, {57415, '=', 0}, {57416, ',', 0},  {57417, 0, 75},   {57418, 0, 77},
+    {57419, 0, 72},   {57420, 0, 80},   {57421, 0, 73},   {57422, 0, 81},   {57423, 0, 71},
+    {57424, 0, 79},   {57425, 0, 82},   {57426, 0, 83},
+};
+
+// A key of the kitty keyboard protocol, CSI code ; modifiers[:event] u: the
+// code is the key's unshifted character or one of the protocol's numbers;
+// modifiers are 1 + shift 1, alt 2, ctrl 4. Releases are not keys.
+void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
+  int field = 0, code = -1, modifiers = 1, event = 1;
+  bool sub = false;
+  int* target = &code;
+  for (char c : params) {
+    if (c >= '0' && c <= '9') {
+      if (target) *target = std::min((*target < 0 ? 0 : *target) * 10 + (c - '0'), 1000000);
+    } else if (c == ';') {
+      ++field;
+      sub = false;
+      if (field == 1) {
+        modifiers = -1;
+        target = &modifiers;
+      } else {
+        target = nullptr;
+      }
+    } else if (c == ':') {
+      // Sub-fields: the alternate keys after the code, the event type after
+      // the modifiers.
+      target = !sub && field == 1 ? &event : nullptr;
+      if (target) *target = -1;
+      sub = true;
+    }
+  }
+  if (code < 0 || event == 3) return;
+  if (modifiers < 1) modifiers = 1;
+  bool shift = ((modifiers - 1) & 1) != 0, alt = ((modifiers - 1) & 2) != 0, ctrl = ((modifiers - 1) & 4) != 0;
+  TermEvent e;
+  for (const KeypadKey& k : kKeypadKeys) {
+    if (k.code == code) {
+      out.push_back(Key(k.ascii, k.scan));
+      return;
+    }
+  }
+  switch (code) {
+    case 27:
+      out.push_back(EscKey());
+      return;
+    case 13:
+      out.push_back(ctrl ? Key(10, 0x1C) : Key(13, 0x1C));
+      return;
+    case 9:
+      out.push_back(shift ? Key(0, 15) : Key(9, 0x0F));
+      return;
+    case 127:
+      out.push_back(Key(8, 0x0E));
+      return;
+    default:
+      break;
+  }
+  if (code >= 0x20 && code < 0x7F) {
+    char c = static_cast<char>(code);
+    if (alt) {
+      if (AltKey(static_cast<uint8_t>(c), e)) out.push_back(e);
+      return;
+    }
+    if (ctrl) {
+      if (c >= 'a' && c <= 'z') {
+        e = Key(static_cast<uint8_t>(c - 'a' + 1), 0);
+        // The terminal driver's signal keys, which the protocol hands over
+        // as keys: they keep their meaning.
+        if (c == 'c') e.signal = SIGINT;
+        if (c == 'z') e.signal = SIGTSTP;
+        out.push_back(e);
+      } else if (c == ' ' || c == '2' || c == '@') {
+        out.push_back(Key(0, 3));
+      } else if (c == '[') {
+        out.push_back(EscKey());
+      } else if (c == '\\' || c == ']' || c == '^') {
+        e = Key(static_cast<uint8_t>(c - 0x40), 0);
+        if (c == '\\') e.signal = SIGQUIT;
+        out.push_back(e);
+      }
+      return;
+    }
+    if (shift && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (PlainByteKey(static_cast<uint8_t>(c), e)) out.push_back(e);
+    return;
+  }
+  // Other characters (and not the protocol's private-use numbers): as typed.
+  if (code >= 0x80 && code < 57344 && !ctrl && !alt) {
+    uint8_t typed = TypedCp437(static_cast<char32_t>(code));
+    if (typed != 0) out.push_back(Key(typed, 0));
+  }
+}
+
 // A complete CSI sequence: parameters, intermediates, final byte.
 void HandleCsi(InputDecoder& d, std::string_view params, std::string_view intermediates, char f,
                std::vector<TermEvent>& out) {
@@ -210,6 +318,10 @@ void HandleCsi(InputDecoder& d, std::string_view params, std::string_view interm
   }
   if (!params.empty() && (params[0] == '=' || params[0] == '>' || params[0] == '?')) return;
   if (!intermediates.empty()) return;
+  if (f == 'u') {
+    KittyKey(params, out);
+    return;
+  }
   std::vector<int> n = Numbers(params);
   TermEvent e;
   if (f == '~' || f == '^' || f == '$' || f == '@') {

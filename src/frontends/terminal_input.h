@@ -2,8 +2,9 @@
 // table-driven parser of our own for the keys (ordinary characters, UTF-8
 // text that code page 437 holds, control keys, the cursor and editing
 // block, F1-F10 in the xterm, VT220, rxvt and Linux console forms, Alt
-// combinations) and the mouse (SGR reports, and the older X10 form). Pure:
-// bytes and times in, events out.
+// combinations, and the keys of the kitty keyboard protocol's CSI u form)
+// and the mouse (SGR reports, and the older X10 form). Pure: bytes and
+// times in, events out.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,11 @@ struct TermEvent {
   uint8_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
   int column = 0;       // 1-based terminal cell
   int row = 0;
+  // A key that stands for a signal (Ctrl+C, Ctrl+Z, Ctrl+\ as a terminal
+  // reports them under the kitty keyboard protocol, where the terminal
+  // driver no longer turns them into signals): the signal to raise instead
+  // of the key; 0 for every other event.
+  int signal = 0;
   bool operator==(const TermEvent&) const = default;
 };
 

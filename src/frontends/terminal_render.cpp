@@ -393,7 +393,11 @@ std::string RenderFrame(TermRenderState& state, const Frame& frame, int width, i
 }
 
 std::string TakeTerminalSequence(bool mouse) {
-  std::string s = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
+  // The kitty keyboard protocol's "disambiguate" level is pushed on the
+  // alternate screen's own stack: where the terminal has the protocol, ESC
+  // comes as a sequence of its own and needs no timeout; elsewhere the push
+  // (and the pop at the end) mean nothing and are ignored.
+  std::string s = "\x1b[?1049h\x1b[>1u\x1b[?25l\x1b[?7l\x1b[0m";
   // Button presses and releases, every motion, in the SGR encoding.
   if (mouse) s += "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
   return s;
@@ -402,7 +406,7 @@ std::string TakeTerminalSequence(bool mouse) {
 std::string RestoreTerminalSequence(bool cursorStyled) {
   std::string s = "\x1b[?2026l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h";
   if (cursorStyled) s += "\x1b[0 q";
-  s += "\x1b[?25h\x1b[?1049l";
+  s += "\x1b[?25h\x1b[<u\x1b[?1049l";
   return s;
 }
 
