@@ -311,32 +311,60 @@ std::string PutInOrder(TermRenderState& state, const TermScreen& next, const std
   return body;
 }
 
-// The changed cells colour by colour: each pass writes, in reading order,
+// The changed cells colour by colour: each pass writes, in the given order,
 // every cell left that the colours set suit, so that cells of two colours
 // mixed on the screen (a column of striped rows) cost one SGR each pass
-// instead of one per cell.
+// instead of one per cell; the next pass takes the colours of the first
+// cell left. The cells are kept in lists by colouring, so that a pass
+// visits only the cells it writes.
 std::string PutByColour(TermRenderState& state, const TermScreen& next, const std::vector<size_t>& changed,
                         ColorTier tier) {
+  struct Group {
+    std::vector<size_t> members;  // positions in changed, in order
+    size_t next = 0;              // the first member not written yet
+  };
+  // Foregrounds 0-15 and "any" (blanks), backgrounds 0-15, underline.
+  auto groupOf = [](int fg, int bg, bool underline) -> int {
+    if (fg == kAnyColor) fg = 16;
+    if (fg < 0 || fg > 16 || bg < 0 || bg > 15) return -1;
+    return (fg * 16 + bg) * 2 + (underline ? 1 : 0);
+  };
+  std::vector<Group> groups(17 * 16 * 2);
+  for (size_t k = 0; k < changed.size(); ++k) {
+    const TermCell& c = next.cells[changed[k]];
+    groups[static_cast<size_t>(groupOf(c.fg, c.bg, c.underline))].members.push_back(k);
+  }
   std::string body;
   bool hidCursor = false;
   std::vector<bool> done(changed.size(), false);
-  size_t left = changed.size(), first = 0;
-  while (left > 0) {
-    while (done[first]) ++first;
-    bool suitsSome = false;
-    for (size_t k = first; k < changed.size() && !suitsSome; ++k)
-      suitsSome = !done[k] && SgrMatches(state, next.cells[changed[k]]);
-    if (!suitsSome) {
-      PutCell(body, state, next, changed[first], tier, hidCursor);
-      done[first] = true;
-      --left;
+  auto put = [&](size_t k) {
+    PutCell(body, state, next, changed[k], tier, hidCursor);
+    done[k] = true;
+  };
+  // Every cell left that suits the colours set: those of exactly these
+  // colours and the blanks on this background, merged in order.
+  auto pass = [&] {
+    if (!state.sgrKnown) return;
+    int a = state.fg >= 0 ? groupOf(state.fg, state.bg, state.underline) : -1;
+    int b = groupOf(kAnyColor, state.bg, state.underline);
+    Group* ga = a >= 0 ? &groups[static_cast<size_t>(a)] : nullptr;
+    Group* gb = b >= 0 ? &groups[static_cast<size_t>(b)] : nullptr;
+    auto front = [&done](Group* g) -> size_t {
+      if (!g) return SIZE_MAX;
+      while (g->next < g->members.size() && done[g->members[g->next]]) ++g->next;
+      return g->next < g->members.size() ? g->members[g->next] : SIZE_MAX;
+    };
+    while (true) {
+      size_t ka = front(ga), kb = front(gb);
+      if (ka == SIZE_MAX && kb == SIZE_MAX) return;
+      put(std::min(ka, kb));
     }
-    for (size_t k = first; k < changed.size(); ++k) {
-      if (done[k] || !SgrMatches(state, next.cells[changed[k]])) continue;
-      PutCell(body, state, next, changed[k], tier, hidCursor);
-      done[k] = true;
-      --left;
-    }
+  };
+  pass();
+  for (size_t first = 0; first < changed.size(); ++first) {
+    if (done[first]) continue;
+    put(first);
+    pass();
   }
   return body;
 }
@@ -356,11 +384,15 @@ std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier
   });
   // Every order tried, the shortest kept (the first of them when they tie).
   std::string body;
+  // (The orders need the cursor and colour state only: the picture is set
+  // aside while they are tried, so that each try copies little.)
+  TermScreen setAside = std::move(state.shown);
   TermRenderState start = state;
   for (int order = 0; order < 4; ++order) {
-    const std::vector<size_t>& cells = order < 2 ? changed : byColumn;
+    bool colourByColour = order % 2 != 0, downColumns = order >= 2;
     TermRenderState tried = start;
-    std::string bytes = order % 2 == 0 ? PutInOrder(tried, next, cells, tier) : PutByColour(tried, next, cells, tier);
+    const std::vector<size_t>& cells = downColumns ? byColumn : changed;
+    std::string bytes = colourByColour ? PutByColour(tried, next, cells, tier) : PutInOrder(tried, next, cells, tier);
     if (order == 0 || bytes.size() < body.size()) {
       body = std::move(bytes);
       state = std::move(tried);
