@@ -449,7 +449,7 @@ TEST(TerminalRender, MouseUnitsRelativeToThePage) {
 TEST(TerminalRender, TakeAndRestoreSequences) {
   std::string take = TakeTerminalSequence(true);
   for (const char* mode :
-       {"\x1b[?1049h", "\x1b[>1u", "\x1b[?25l", "\x1b[?7l", "\x1b[?1000h", "\x1b[?1003h", "\x1b[?1006h"})
+       {"\x1b[?1049h", "\x1b[>1u", "\x1b[r", "\x1b[?25l", "\x1b[?7l", "\x1b[?1000h", "\x1b[?1003h", "\x1b[?1006h"})
     EXPECT_NE(take.find(mode), std::string::npos) << mode + 1;
   EXPECT_EQ(TakeTerminalSequence(false).find("\x1b[?1000h"), std::string::npos);
   // The keyboard protocol goes on the alternate screen's own stack: pushed

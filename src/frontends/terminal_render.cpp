@@ -428,8 +428,9 @@ std::string TakeTerminalSequence(bool mouse) {
   // The kitty keyboard protocol's "disambiguate" level is pushed on the
   // alternate screen's own stack: where the terminal has the protocol, ESC
   // comes as a sequence of its own and needs no timeout; elsewhere the push
-  // (and the pop at the end) mean nothing and are ignored.
-  std::string s = "\x1b[?1049h\x1b[>1u\x1b[?25l\x1b[?7l\x1b[0m";
+  // (and the pop at the end) mean nothing and are ignored. The scrolling
+  // region is the whole screen, so that no line feed can scroll.
+  std::string s = "\x1b[?1049h\x1b[>1u\x1b[r\x1b[?25l\x1b[?7l\x1b[0m";
   // Button presses and releases, every motion, in the SGR encoding.
   if (mouse) s += "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
   return s;

@@ -115,8 +115,9 @@ std::string RenderFrame(TermRenderState& state, const Frame& frame, int width, i
                         ColorTier tier);
 
 // What the terminal frontend sends to take the terminal (alternate screen,
-// the kitty keyboard protocol's disambiguated keys pushed, cursor hidden,
-// autowrap off, mouse reports on where wanted) and to give it back
+// the kitty keyboard protocol's disambiguated keys pushed, the scrolling
+// region reset to the whole screen, cursor hidden, autowrap off, mouse
+// reports on where wanted) and to give it back
 // (synchronized output ended, mouse off, SGR reset, autowrap on, cursor
 // shape reset where it was set, cursor shown, keyboard protocol popped,
 // alternate screen left).
