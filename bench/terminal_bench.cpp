@@ -354,6 +354,9 @@ int main(int argc, char** argv) {
     double at = static_cast<double>(f.atNs - started) / 1e6 - offsetMs;
     int effect = 0;
     while (effect + 1 < kEffects && at > real[static_cast<size_t>(effect) + 1] + 0.5) ++effect;
+    // An effect without waits presents nothing of its own: a frame that
+    // arrives while it runs is the last one of the effect before, late.
+    while (effect > 0 && nominal[static_cast<size_t>(effect) + 1] - nominal[static_cast<size_t>(effect)] < 1.0) --effect;
     bytes[static_cast<size_t>(effect)] += f.bytes.size();
     bound[static_cast<size_t>(effect)] += least;
     ++frameCount[static_cast<size_t>(effect)];
