@@ -2,6 +2,7 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "app/carrier.h"
 #include "app/demo.h"
+#include "app/export_command.h"
 #include "app/play.h"
 #include "engine/script_source.h"
 
@@ -23,6 +25,7 @@ constexpr const char* kDescription =
     "executable image (the carrier), with its screens, libraries, music and sounds.\n\n"
     "  textshow [play] [OPTIONS] CARRIER   play a show\n"
     "  textshow demo [OPTIONS]             play the built-in demo show (--extract DIR writes its files)\n"
+    "  textshow export [OPTIONS] CARRIER -o OUT   write a show to a file: GIF, PNG, asciicast, WAV\n"
     "  textshow pack SCRIPT -o CARRIER     write a carrier: a minimal MZ image, then the script\n"
     "  textshow extract CARRIER            print the script of a carrier\n";
 
@@ -179,11 +182,15 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   CLI::App app{"Play the built-in demo show, a guided tour of textshow, from any folder. Every option of\n"
                "textshow play applies (see textshow --help), except --script.",
                "textshow demo"};
-  std::string extract;
+  std::string extract, exportTo;
   app.add_option("--extract", extract,
                  "write the demo's files into DIR instead of playing: the carrier DEMO.EXE, its script\n"
                  "DEMO.TXT, the screens, the library, the music file and the sounds")
       ->type_name("DIR");
+  app.add_option("--export", exportTo,
+                 "export the demo to OUT instead of playing it; the options of textshow export apply\n"
+                 "(see textshow export --help)")
+      ->type_name("OUT");
   app.allow_extras();
   if (auto status = Parse(app, args, out, err)) return *status;
   std::string error;
@@ -211,7 +218,9 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   std::vector<std::string> playArgs = {(std::filesystem::path(folder.path) / kDemoCarrier).string()};
+  if (!exportTo.empty()) playArgs.insert(playArgs.end(), {"-o", exportTo});
   playArgs.insert(playArgs.end(), rest.begin(), rest.end());
+  if (!exportTo.empty()) return RunExport(playArgs, out, err, isatty(STDERR_FILENO) == 1);
   return RunPlay(playArgs, out, err, stdoutIsTerminal);
 }
 
@@ -224,6 +233,7 @@ int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::os
     if (args[0] == "extract") return RunExtract(rest, out, err);
     if (args[0] == "play") return RunPlay(rest, out, err, stdoutIsTerminal);
     if (args[0] == "demo") return RunDemo(rest, out, err, stdoutIsTerminal);
+    if (args[0] == "export") return RunExport(rest, out, err, isatty(STDERR_FILENO) == 1);
   }
   return RunPlay(args, out, err, stdoutIsTerminal);
 }

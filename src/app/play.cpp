@@ -65,9 +65,7 @@ std::string CarrierFolder(const std::string& carrier) {
 
 }  // namespace
 
-int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
-  auto show = std::make_unique<Show>();
-  Machine& m = show->machine;
+void ApplyMachineOptions(Machine& m, const PlayOptions& o) {
   m.crtPortByte = o.mono ? kCrtMono : kCrtColour;
   m.mouse.installed = !o.noMouse;
   m.soundCard = !o.noSoundCard;
@@ -77,6 +75,29 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   m.files.drives = o.drives;
   m.files.safe = o.safe;
   m.present.everyWait = o.everyWait;
+}
+
+void ReportShowEnd(const Show& show, int status, const std::string& message, std::ostream& err) {
+  switch (status) {
+    case 1:
+      err << message << "\n";
+      break;
+    case 3:
+      err << message << "\n";
+      if (show.lineNumber > 0) err << "in script line " << show.lineNumber << ": " << show.lineText << "\n";
+      break;
+    case 4:
+      if (!message.empty()) err << "textshow: " << message << "\n";
+      break;
+    default:
+      break;
+  }
+}
+
+int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+  auto show = std::make_unique<Show>();
+  Machine& m = show->machine;
+  ApplyMachineOptions(m, o);
 
   FilePtr frames, trace;
   if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
@@ -174,20 +195,7 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   if (!show->endFrame) PresentFinal(m);
   FrontendClose(m.frontend);
 
-  switch (status) {
-    case 1:
-      err << message << "\n";
-      break;
-    case 3:
-      err << message << "\n";
-      if (show->lineNumber > 0) err << "in script line " << show->lineNumber << ": " << show->lineText << "\n";
-      break;
-    case 4:
-      if (!message.empty()) err << "textshow: " << message << "\n";
-      break;
-    default:
-      break;
-  }
+  ReportShowEnd(*show, status, message, err);
   bool written = WriteDump(o.dumpScreen, DumpScreenHex(last.cells), out, err);
   written = WriteDump(o.dumpText, DumpScreenText(last.cells), out, err) && written;
   if ((!written || !wavWritten) && status == 0) status = 2;

@@ -44,4 +44,16 @@ struct PlayOptions {
 
 int PlayShow(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
+struct Machine;
+struct Show;
+
+// Sets up the emulated PC as the options ask (adapter, mouse, sound card,
+// seed, the show's files, frame pacing), before ResetMachine.
+void ApplyMachineOptions(Machine& m, const PlayOptions& options);
+
+// What standard error says when a show ends with a status: the show's
+// message (1), the fatal error and its script line (3), the reason of a
+// headless end (4).
+void ReportShowEnd(const Show& show, int status, const std::string& message, std::ostream& err);
+
 }  // namespace textshow

@@ -145,6 +145,7 @@ void Delay(Machine& m, int units, int32_t /*calibration*/) {
 bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
   if (!forViewer && deadlineNs <= NowNs(m)) return false;
   PresentAtWait(m, deadlineNs, forViewer);
+  if (forViewer) FrontendViewerWait(m.frontend, m.viewerWait);
   while (true) {
     WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), forViewer, KeyboardEmpty(m));
     AudioRenderTo(m, NowNs(m));

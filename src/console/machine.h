@@ -161,6 +161,7 @@ struct Machine {
   int16_t soundStatus = 0;     // the result of the last kit call; nothing reads it
   std::optional<uint32_t> seed;  // --seed: the random effects repeat
   RandomState random;
+  ViewerWait viewerWait;       // what the next waits for the viewer wait for
   Frontend frontend;
 };
 

@@ -276,6 +276,7 @@ bool RunCommandAt(Show& show, int i) {
       RunDelay(show);
       return false;
     case kSleep:
+      m.viewerWait = ViewerWait{ViewerWaitKind::Sleep, show.pages.currentLabel, show.lineNumber};
       SleepSeconds(m, ReadNumber(Mid(line, 7)));
       return false;
     case kFxdelay:

@@ -113,8 +113,12 @@ std::string JumpTarget(const std::string& line) {
   return p == 0 ? std::string() : Mid(line, p);
 }
 
-// Waits for the viewer until input arrives; never spins.
-void AwaitViewer(Show& show) { WaitForInput(show.machine, kNoDeadline, true); }
+// Waits for the viewer until input arrives; never spins. The frontend is
+// told what the show waits for.
+void AwaitViewer(Show& show, ViewerWaitKind kind) {
+  show.machine.viewerWait = ViewerWait{kind, show.pages.currentLabel, show.lineNumber};
+  WaitForInput(show.machine, kNoDeadline, true);
+}
 
 }  // namespace
 
@@ -228,7 +232,7 @@ void RunInput(Show& show) {
     int x = 0, y = 0;
     MouseState(m, x, y, buttons);
     if (buttons != 0 || !key.empty()) break;
-    AwaitViewer(show);
+    AwaitViewer(show, ViewerWaitKind::Input);
   }
   if (key.size() > 1 || buttons != 0) {
     NavigatePage(show, key, buttons);
@@ -269,7 +273,7 @@ void RunWait(Show& show) {
     MouseState(m, x, y, buttons);
     if (buttons != 0) break;
     if (IsEsc(key)) EndShow(show);
-    if (key.empty()) AwaitViewer(show);
+    if (key.empty()) AwaitViewer(show, ViewerWaitKind::Wait);
   }
   // An ordinary key only ends the wait; it is used up.
   if (key.size() > 1 || buttons != 0) NavigatePage(show, key, buttons);
@@ -284,7 +288,7 @@ void RunPause(Show& show) {
   while (key.empty()) {
     key = PollKey(show);
     if (IsEsc(key)) EndShow(show);
-    if (key.empty()) AwaitViewer(show);
+    if (key.empty()) AwaitViewer(show, ViewerWaitKind::Pause);
   }
   HidePointer(show);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace textshow {
@@ -56,6 +57,22 @@ enum class WaitEnd : uint8_t {
 struct WaitOutcome {
   std::vector<InputEvent> events;
   WaitEnd end = WaitEnd::Reached;
+};
+
+// What the show waits for when it waits for the viewer, as its script
+// says it: a frontend that plays the show by itself (export) needs to know
+// which key goes on, and which page the viewer is looking at.
+enum class ViewerWaitKind : uint8_t {
+  Wait,   // WAIT: a key pages, ESC ends the show
+  Pause,  // PAUSE: any key or button goes on
+  Input,  // INPUT: a menu; only the show's own choices go on
+  Sleep,  // SLEEP: any key ends it early
+};
+
+struct ViewerWait {
+  ViewerWaitKind kind = ViewerWaitKind::Wait;
+  std::string page;  // the label line of the page (code page 437), "" before the first
+  int line = 0;      // the script line that waits
 };
 
 // The viewer's answer when a show asks to run a command.

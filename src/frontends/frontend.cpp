@@ -11,6 +11,8 @@ int64_t FrontendNow(Frontend& f) {
       return TerminalNow(f.terminal);
     case FrontendKind::Window:
       return WindowNow(f.window);
+    case FrontendKind::Export:
+      return ExportNow(f.exporter);
   }
   return 0;
 }
@@ -26,6 +28,9 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
     case FrontendKind::Window:
       WindowPresent(f.window, frame);
       return;
+    case FrontendKind::Export:
+      ExportPresent(f.exporter, frame);
+      return;
   }
 }
 
@@ -37,8 +42,22 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
       return TerminalWait(f.terminal, deadlineNs);
     case FrontendKind::Window:
       return WindowWait(f.window, deadlineNs);
+    case FrontendKind::Export:
+      return ExportWait(f.exporter, deadlineNs, forViewer, keyboardEmpty);
   }
   return {};
+}
+
+void FrontendViewerWait(Frontend& f, const ViewerWait& wait) {
+  switch (f.kind) {
+    case FrontendKind::Headless:
+    case FrontendKind::Terminal:
+    case FrontendKind::Window:
+      return;  // a viewer (or the --keys list) answers whatever the wait is
+    case FrontendKind::Export:
+      ExportViewerWait(f.exporter, wait);
+      return;
+  }
 }
 
 WaitOutcome FrontendPoll(Frontend& f) {
@@ -49,6 +68,8 @@ WaitOutcome FrontendPoll(Frontend& f) {
       return TerminalPoll(f.terminal);
     case FrontendKind::Window:
       return WindowPoll(f.window);
+    case FrontendKind::Export:
+      return ExportPoll(f.exporter);
   }
   return {};
 }
@@ -56,6 +77,7 @@ WaitOutcome FrontendPoll(Frontend& f) {
 void FrontendSuspend(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
+    case FrontendKind::Export:
       return;  // nothing on screen to give back
     case FrontendKind::Terminal:
       TerminalSuspend(f.terminal);
@@ -68,6 +90,7 @@ void FrontendSuspend(Frontend& f) {
 void FrontendResume(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
+    case FrontendKind::Export:
       return;
     case FrontendKind::Terminal:
       TerminalResume(f.terminal);
@@ -82,6 +105,8 @@ bool FrontendRealClock(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
       return f.headless.realtime;
+    case FrontendKind::Export:
+      return false;  // the virtual clock
     case FrontendKind::Terminal:
     case FrontendKind::Window:
       return true;
@@ -92,6 +117,7 @@ bool FrontendRealClock(const Frontend& f) {
 bool FrontendIsInteractive(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
+    case FrontendKind::Export:
       return false;
     case FrontendKind::Terminal:
     case FrontendKind::Window:
@@ -103,6 +129,7 @@ bool FrontendIsInteractive(const Frontend& f) {
 RunAnswer FrontendAskRun(Frontend& f, std::string_view command) {
   switch (f.kind) {
     case FrontendKind::Headless:
+    case FrontendKind::Export:
       return RunAnswer::Skip;  // nobody to ask
     case FrontendKind::Terminal:
       return TerminalAskRun(f.terminal, command);
@@ -115,7 +142,8 @@ RunAnswer FrontendAskRun(Frontend& f, std::string_view command) {
 void FrontendClose(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
-      return;  // the frames file belongs to the caller
+    case FrontendKind::Export:
+      return;  // the frames file, and the export's file, belong to the caller
     case FrontendKind::Terminal:
       TerminalClose(f.terminal);
       return;
@@ -128,7 +156,8 @@ void FrontendClose(Frontend& f) {
 bool FrontendPlaysAudio(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
-      return false;  // nobody listens; --wav is written beside the frontend
+    case FrontendKind::Export:
+      return false;  // nobody listens; a WAV file is written beside the frontend
     case FrontendKind::Terminal:
       return f.terminal.audio.open;
     case FrontendKind::Window:
@@ -140,6 +169,7 @@ bool FrontendPlaysAudio(const Frontend& f) {
 void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
   switch (f.kind) {
     case FrontendKind::Headless:
+    case FrontendKind::Export:
       return;
     case FrontendKind::Terminal:
       AudioDeviceQueue(f.terminal.audio, samples, count);

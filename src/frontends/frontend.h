@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frontends/export/export.h"
 #include "frontends/frame.h"
 #include "frontends/headless.h"
 #include "frontends/terminal.h"
@@ -13,11 +14,12 @@
 
 namespace textshow {
 
-enum class FrontendKind : uint8_t { Headless, Terminal, Window };
+enum class FrontendKind : uint8_t { Headless, Terminal, Window, Export };
 
 struct Frontend {
   FrontendKind kind = FrontendKind::Headless;
   HeadlessState headless;
+  ExportState exporter;
   TerminalState terminal;
   WindowState window;
 };
@@ -33,6 +35,10 @@ void FrontendPresent(Frontend& f, const Frame& frame);
 // whether the emulated keyboard buffer is empty. Returns early with the
 // input events that arrived.
 WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool keyboardEmpty);
+
+// Tells the frontend what the show waits for, at the start of each wait
+// for the viewer.
+void FrontendViewerWait(Frontend& f, const ViewerWait& wait);
 
 // Input that is already there, without letting time pass.
 WaitOutcome FrontendPoll(Frontend& f);

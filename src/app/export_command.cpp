@@ -1,0 +1,353 @@
+// The export command: its options, the checks of which options fit which
+// format, the run of the show into the export frontend, and its summary.
+#include "app/export_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <signal.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/play.h"
+#include "console/audio.h"
+#include "console/clock.h"
+#include "console/errors.h"
+#include "engine/show.h"
+#include "frontends/export/export.h"
+#include "frontends/monotonic.h"
+
+namespace textshow {
+
+namespace {
+
+constexpr const char* kExportDescription =
+    "Export a show to a file: it plays on the virtual clock, as --headless does, many times faster\n"
+    "than real time, and is written as it plays. The format comes from OUT's extension or --format:\n"
+    "  .gif   animated GIF of the window's picture       .png   one picture (--at) or every page (--pages)\n"
+    "  .cast  asciicast v2 for an 80 x 25 terminal       .wav   the show's sound, as --wav writes it\n"
+    "Where the show waits for the viewer and no --keys are left, the export waits --advance MS and\n"
+    "presses the key that goes on (the next page at WAIT); an INPUT menu needs its choice in --keys.";
+
+// Which formats an option fits.
+enum FormatBit : unsigned {
+  kGif = 1u << static_cast<int>(ExportFormat::Gif),
+  kPng = 1u << static_cast<int>(ExportFormat::Png),
+  kMp4 = 1u << static_cast<int>(ExportFormat::Mp4),
+  kWebm = 1u << static_cast<int>(ExportFormat::Webm),
+  kCast = 1u << static_cast<int>(ExportFormat::Cast),
+  kPdf = 1u << static_cast<int>(ExportFormat::Pdf),
+  kWav = 1u << static_cast<int>(ExportFormat::Wav),
+  kHtml = 1u << static_cast<int>(ExportFormat::Html),
+};
+
+struct OptionFit {
+  const char* name;
+  unsigned formats;
+};
+
+constexpr OptionFit kOptionFits[] = {
+    {"--scale", kGif | kPng | kMp4 | kWebm | kPdf},
+    {"--aspect", kGif | kPng | kMp4 | kWebm | kPdf},
+    {"--border", kGif | kPng | kMp4 | kWebm | kPdf},
+    {"--fps-cap", kGif},
+    {"--loop", kGif},
+    {"--at", kPng},
+    {"--pages", kPng | kPdf},
+    {"--colors", kCast},
+    {"--speed", kGif | kCast},
+    {"--idle-limit", kGif | kCast},
+};
+
+std::string FormatShowTime(int64_t ns) {
+  char buf[48];
+  int64_t tenths = (ns + 50000000) / 100000000;
+  if (tenths >= 600)
+    std::snprintf(buf, sizeof buf, "%lld min %lld.%lld s", static_cast<long long>(tenths / 600),
+                  static_cast<long long>(tenths % 600 / 10), static_cast<long long>(tenths % 10));
+  else
+    std::snprintf(buf, sizeof buf, "%lld.%lld s", static_cast<long long>(tenths / 10), static_cast<long long>(tenths % 10));
+  return buf;
+}
+
+std::string FormatBytes(std::uintmax_t bytes) {
+  char buf[32];
+  if (bytes >= 1000000)
+    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  else if (bytes >= 1000)
+    std::snprintf(buf, sizeof buf, "%.1f kB", static_cast<double>(bytes) / 1e3);
+  else
+    std::snprintf(buf, sizeof buf, "%ju bytes", bytes);
+  return buf;
+}
+
+// The line after a finished export: what was written, how much show it
+// holds and how fast it went.
+void PrintSummary(const ExportState& e, int64_t showNs, int64_t realNs, std::ostream& err) {
+  const ExportOptions& o = e.options;
+  std::error_code ec;
+  err << "textshow: wrote ";
+  if (o.format == ExportFormat::Png && o.pages) {
+    err << e.pagesWritten << (e.pagesWritten == 1 ? " page, " : " pages, ") << PageFileName(o.path, 1);
+    if (e.pagesWritten > 1) err << " to " << PageFileName(o.path, e.pagesWritten);
+  } else {
+    std::uintmax_t size = std::filesystem::file_size(o.path, ec);
+    err << o.path << " (" << (ec ? std::string("?") : FormatBytes(size));
+    switch (o.format) {
+      case ExportFormat::Gif:
+        err << ", " << e.gif.frames << " frames";
+        break;
+      case ExportFormat::Cast:
+        err << ", " << e.cast.events << " events";
+        break;
+      case ExportFormat::Png:
+      case ExportFormat::Mp4:
+      case ExportFormat::Webm:
+      case ExportFormat::Pdf:
+      case ExportFormat::Wav:
+      case ExportFormat::Html:
+        break;
+    }
+    err << ")";
+  }
+  double ratio = realNs > 0 ? static_cast<double>(showNs) / static_cast<double>(realNs) : 0;
+  char speed[32];
+  std::snprintf(speed, sizeof speed, "%.0f", ratio);
+  err << ": " << FormatShowTime(showNs) << " of show in " << FormatShowTime(realNs) << " (" << speed
+      << " x real time)\n";
+}
+
+}  // namespace
+
+int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stderrIsTerminal) {
+  CLI::App app{kExportDescription, "textshow export"};
+  PlayOptions o;
+  ExportOptions x;
+  std::vector<std::string> drives;
+  std::string format, at, colors;
+  int64_t stopAfter = -1, seed = -1;
+  double advance = 4000, speed = 1, idleLimit = -1;
+  bool quiet = false;
+  app.add_option("CARRIER", o.carrier, "the carrier: a DOS executable with a script behind it")->required();
+  app.add_option("-o,--output", x.path, "the file to write; its extension names the format")
+      ->required()
+      ->type_name("OUT");
+  app.add_option("--format", format, "the format, whatever OUT's extension: " + ExportFormatList())
+      ->type_name("NAME");
+  app.add_flag("--script", o.bareScript, "CARRIER is a bare script file: the script starts at byte 0");
+  app.add_flag("--mono", o.mono, "report a monochrome display adapter");
+  app.add_flag("--no-mouse", o.noMouse, "no mouse driver");
+  app.add_flag("--no-sound-card", o.noSoundCard, "no Sound Blaster");
+  app.add_flag("--safe", o.safe, "skip RUN lines and refuse files outside the carrier's folder");
+  app.add_flag("--allow-run", o.allowRun, "run the commands of RUN lines (skipped otherwise)");
+  app.add_option("--drive", drives, "map a DOS drive to a folder (repeatable)")->type_name("C=DIR");
+  app.add_option("--keys", o.keys, "input: comma-separated keys, each optionally @MS: timed")->type_name("LIST");
+  app.add_option("--seed", seed, "seed the random effects")->check(CLI::Range(0LL, 4294967295LL))->type_name("N");
+  app.add_option("--stop-after", stopAfter, "end the export at this show time")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("MS");
+  app.add_option("--advance", advance,
+                 "at a WAIT, PAUSE or SLEEP 0 with no key left, let MS pass, then press the key that goes on\n"
+                 "(PgDn at WAIT, Space otherwise); 0: never (default 4000)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("MS");
+  app.add_option("--speed", speed, "play F times as fast (GIF, asciicast)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("F");
+  app.add_option("--idle-limit", idleLimit, "shorten every still stretch longer than MS to MS (GIF, asciicast)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("MS");
+  app.add_option("--scale", x.picture.scale, "enlarge the picture N times (GIF, PNG)")
+      ->check(CLI::Range(1, 8))
+      ->type_name("N");
+  app.add_flag("--aspect", x.picture.aspect, "stretch the picture to 4:3, as the monitor showed it (GIF, PNG)");
+  app.add_flag("--border", x.picture.border, "the overscan margin around the page (GIF, PNG)");
+  app.add_option("--fps-cap", x.fpsCap, "at most N frames a second (GIF, default 50)")
+      ->check(CLI::Range(1, 50))
+      ->type_name("N");
+  app.add_option("--loop", x.loop, "play N times (GIF; default 0: for ever)")
+      ->check(CLI::Range(0, 65536))
+      ->type_name("N");
+  app.add_option("--at", at, "the picture at show time MS, or when the show waits on page :LABEL (PNG)")
+      ->type_name("MS|:LABEL");
+  app.add_flag("--pages", x.pages, "one picture per page, as it stands when the show waits for the viewer:\n"
+                                   "OUT-001.png, OUT-002.png, ... (PNG)");
+  app.add_option("--colors", colors, "terminal colours: truecolor (default), 256 or 16 (asciicast)")
+      ->check(CLI::IsMember({"truecolor", "256", "16"}))
+      ->type_name("TIER");
+  app.add_flag("--quiet", quiet, "no progress line, no summary");
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << "textshow: " << e.what() << "\n" << "Run 'textshow export --help' for the options.\n";
+    return 2;
+  }
+
+  std::optional<ExportFormat> f = format.empty() ? ExportFormatOfPath(x.path) : ExportFormatNamed(format);
+  if (!f) {
+    if (format.empty())
+      err << "textshow: cannot tell the format of " << x.path << " from its extension; name one with --format ("
+          << ExportFormatList() << ")\n";
+    else
+      err << "textshow: unknown format \"" << format << "\" (" << ExportFormatList() << ")\n";
+    return 2;
+  }
+  x.format = *f;
+  switch (x.format) {
+    case ExportFormat::Gif:
+    case ExportFormat::Png:
+    case ExportFormat::Cast:
+    case ExportFormat::Wav:
+      break;
+    case ExportFormat::Mp4:
+    case ExportFormat::Webm:
+    case ExportFormat::Pdf:
+    case ExportFormat::Html:
+      err << "textshow: export to " << ExportFormatName(x.format) << " is not available yet in this textshow (gif, png, "
+          << "cast and wav are)\n";
+      return 2;
+  }
+  for (const OptionFit& fit : kOptionFits) {
+    if (app.count(fit.name) > 0 && (fit.formats & (1u << static_cast<int>(x.format))) == 0) {
+      err << "textshow: " << fit.name << " does not apply to " << ExportFormatName(x.format) << " export\n";
+      return 2;
+    }
+  }
+  for (const std::string& d : drives) {
+    if (d.size() < 3 || !std::isalpha(static_cast<unsigned char>(d[0])) || d[1] != '=') {
+      err << "textshow: --drive wants LETTER=DIR, not \"" << d << "\"\n";
+      return 2;
+    }
+    o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(d[0]))), d.substr(2));
+  }
+  if (!at.empty()) {
+    if (x.pages) {
+      err << "textshow: choose one of --at and --pages\n";
+      return 2;
+    }
+    if (at[0] == ':') {
+      if (at.size() < 2) {
+        err << "textshow: --at :LABEL wants the name of a page\n";
+        return 2;
+      }
+      x.atPage = at;
+    } else {
+      char* end = nullptr;
+      double ms = std::strtod(at.c_str(), &end);
+      if (end == at.c_str() || *end != '\0' || !(ms >= 0) || ms > 1e12) {
+        err << "textshow: --at wants a show time in milliseconds or :LABEL, not \"" << at << "\"\n";
+        return 2;
+      }
+      x.atNs = std::llround(ms * 1e6);
+    }
+  }
+  if (!colors.empty()) x.colors = *ParseColorTier(colors);
+  x.advanceNs = std::llround(advance * 1e6);
+  x.speed = speed;
+  if (idleLimit > 0) x.idleLimitNs = std::llround(idleLimit * 1e6);
+  if (stopAfter >= 0) {
+    o.stopAfterMs = stopAfter;
+    x.totalNs = stopAfter * 1000000;
+  }
+  if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
+  x.title = std::filesystem::path(o.carrier).filename().string();
+  x.progress = stderrIsTerminal && !quiet;
+
+  std::string keyError;
+  std::optional<std::vector<ScheduledEvent>> events = ParseKeyList(o.keys, keyError);
+  if (!events) {
+    err << "textshow: --keys: " << keyError << "\n";
+    return 2;
+  }
+
+  auto show = std::make_unique<Show>();
+  Machine& m = show->machine;
+  ApplyMachineOptions(m, o);
+  m.frontend.kind = FrontendKind::Export;
+  ExportState& e = m.frontend.exporter;
+  std::string error;
+  if (!ExportOpen(e, x, error)) {
+    err << "textshow: " << error << "\n";
+    ExportAbandon(e);
+    return 2;
+  }
+  if (o.stopAfterMs) e.clock.stopAfterNs = *o.stopAfterMs * 1000000;
+  show->maxLinesWithoutTime = o.maxLinesWithoutTime;
+  m.runPolicy = o.safe || !o.allowRun ? RunPolicy::Skip : RunPolicy::Allow;
+  ResetMachine(m);
+  HeadlessSetEvents(e.clock, *events);
+  AudioStart(m, x.format == ExportFormat::Wav ? &e.wav : nullptr);
+  int64_t realStart = MonotonicNs();
+
+  ExportCatchSignals();
+  int status = 0;
+  std::string message;
+  try {
+    if (!StartShow(*show, o.carrier, o.bareScript, error)) {
+      ExportReleaseSignals();
+      ExportAbandon(e);
+      err << "textshow: cannot open " << o.carrier << ": " << error << "\n";
+      return 2;
+    }
+    RunLines(*show);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+    message = end.message;
+  } catch (const FatalError& fatal) {
+    status = 3;
+    message = fatal.text;
+  }
+  CloseScript(show->source);
+  AudioFinish(m);
+  if (show->endFrame)
+    ExportPresent(e, *show->endFrame);
+  else
+    PresentFinal(m);
+  ExportReleaseSignals();
+
+  if (e.stop == ExportStop::Interrupted) {
+    ExportAbandon(e);
+    err << "textshow: the export was interrupted; nothing was written\n";
+    signal(e.signal, SIG_DFL);
+    raise(e.signal);
+    return 128 + e.signal;
+  }
+  int64_t showNs = ExportNow(e);
+  if (status == 4) {
+    switch (e.stop) {
+      case ExportStop::StopAfter:
+      case ExportStop::Done:
+        status = 0;  // the export ends where it was asked to
+        break;
+      case ExportStop::NoInputLeft:
+        if (e.viewer.kind == ViewerWaitKind::Input)
+          message = "the show waits for a choice at the INPUT of script line " + std::to_string(e.viewer.line) +
+                    " and no key is left (give the choice in --keys)";
+        else
+          message = "the show waits for the viewer at script line " + std::to_string(e.viewer.line) +
+                    " and no key is left (--advance 0)";
+        break;
+      case ExportStop::None:
+      case ExportStop::Interrupted:
+        break;
+    }
+  }
+  if (!ExportFinish(e, error)) {
+    ReportShowEnd(*show, status, message, err);
+    err << "textshow: " << error << "\n";
+    return status == 0 ? 2 : status;
+  }
+  ReportShowEnd(*show, status, message, err);
+  if (!quiet) PrintSummary(e, showNs, MonotonicNs() - realStart, err);
+  return status;
+}
+
+}  // namespace textshow

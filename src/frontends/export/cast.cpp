@@ -1,0 +1,72 @@
+// asciicast v2: a JSON header line, then one JSON array per event.
+#include "frontends/export/cast.h"
+
+namespace textshow {
+
+namespace {
+
+// Seconds with six decimals, as asciicast times its events.
+std::string Seconds(int64_t ns) {
+  int64_t us = (ns + 500) / 1000;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%lld.%06lld", static_cast<long long>(us / 1000000),
+                static_cast<long long>(us % 1000000));
+  return buf;
+}
+
+void WriteEvent(CastWriter& c, int64_t atNs, const char* code, std::string_view data) {
+  std::string line = "[" + Seconds(atNs) + ", \"" + code + "\", " + JsonUtf8String(data) + "]\n";
+  if (std::fwrite(line.data(), 1, line.size(), c.file) != line.size()) c.failed = true;
+  ++c.events;
+}
+
+}  // namespace
+
+std::string JsonUtf8String(std::string_view text) {
+  std::string out = "\"";
+  out.reserve(text.size() + 16);
+  for (char ch : text) {
+    uint8_t b = static_cast<uint8_t>(ch);
+    if (b == '"') {
+      out += "\\\"";
+    } else if (b == '\\') {
+      out += "\\\\";
+    } else if (b < 0x20 || b == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", b);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+bool CastOpen(CastWriter& c, std::FILE* file, const CastOptions& o) {
+  c.file = file;
+  c.tier = o.tier;
+  c.render = TermRenderState{};
+  std::string header = "{\"version\": 2, \"width\": 80, \"height\": 25";
+  if (!o.title.empty()) header += ", \"title\": " + JsonUtf8String(o.title);
+  header += ", \"env\": {\"TERM\": \"xterm-256color\"}}\n";
+  if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) c.failed = true;
+  // Whole screen as the scrolling region, cursor hidden, no autowrap,
+  // colours reset, screen cleared: what the renderer takes a terminal to be.
+  WriteEvent(c, 0, "o", "\x1b[r\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J");
+  return !c.failed;
+}
+
+void CastFrame(CastWriter& c, const Frame& frame, bool blinkVisible, int64_t atNs) {
+  std::string bytes = RenderFrame(c.render, frame, kFrameColumns, kFrameRows, blinkVisible, c.tier);
+  if (!bytes.empty()) WriteEvent(c, atNs, "o", bytes);
+}
+
+void CastMarker(CastWriter& c, int64_t atNs, std::string_view text) { WriteEvent(c, atNs, "m", text); }
+
+bool CastClose(CastWriter& c, int64_t endNs) {
+  WriteEvent(c, endNs, "o", "");
+  return !c.failed;
+}
+
+}  // namespace textshow

@@ -1,0 +1,514 @@
+// The export frontend: the virtual clock and scripted input of a headless
+// run, the pictures' timeline, and the encoder of each format.
+#include "frontends/export/export.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "frontends/cp437.h"
+#include "frontends/export/png.h"
+#include "frontends/monotonic.h"
+
+namespace textshow {
+
+namespace {
+
+constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int64_t kProgressPeriodNs = 200000000;  // of real time
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t gCaughtSignal = 0;
+struct sigaction gPreviousActions[3];
+bool gCatching = false;
+
+void OnSignal(int sig) { gCaughtSignal = sig; }
+
+bool SameFrame(const Frame& a, const Frame& b) {
+  return a.cells == b.cells && a.cursorRow == b.cursorRow && a.cursorColumn == b.cursorColumn &&
+         a.cursorVisible == b.cursorVisible && a.border == b.border && a.mouseX == b.mouseX && a.mouseY == b.mouseY &&
+         a.mouseVisible == b.mouseVisible && a.mono == b.mono;
+}
+
+void Fail(ExportState& e, const std::string& error) {
+  if (!e.failed) e.error = error;
+  e.failed = true;
+}
+
+// The page's name as a marker shows it: the label without its colon and
+// trailing blanks, in UTF-8.
+std::string PageName(const std::string& label) {
+  size_t end = label.find_last_not_of(' ');
+  std::string name;
+  for (size_t i = label.empty() || label[0] != ':' ? 0 : 1; end != std::string::npos && i <= end; ++i)
+    AppendUtf8(name, Cp437ToUnicode(static_cast<uint8_t>(label[i])));
+  return name;
+}
+
+bool SamePage(const std::string& label, const std::string& wanted) {
+  std::string a = PageName(label), b = PageName(wanted);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+void DrawGif(ExportState& e, const Frame& f, BlinkPhase phase, int64_t atNs) {
+  DrawPicture(f, phase, e.options.picture, e.scratch, e.picture);
+  std::string error;
+  if (!GifPicture(e.gif, e.picture, atNs, error)) Fail(e, error);
+  e.gifAny = true;
+  e.gifLastNs = atNs;
+  ++e.pictures;
+}
+
+// A GIF frame for the picture at atNs, at least minPeriodNs after the frame
+// before; one that comes sooner is shown when its turn comes, unless a
+// newer picture replaces it before then.
+void OfferGif(ExportState& e, const Frame& f, BlinkPhase phase, int64_t atNs) {
+  if (!e.gifAny) {
+    DrawGif(e, f, phase, atNs);
+    return;
+  }
+  int64_t due = e.gifLastNs + e.minPeriodNs;
+  if (e.gifDeferred && due <= atNs) {
+    e.gifDeferred = false;
+    DrawGif(e, e.gifDeferredFrame, e.gifDeferredPhase, due);
+    due = e.gifLastNs + e.minPeriodNs;
+  }
+  if (atNs >= due) {
+    DrawGif(e, f, phase, atNs);
+  } else {
+    e.gifDeferred = true;
+    e.gifDeferredFrame = f;
+    e.gifDeferredPhase = phase;
+  }
+}
+
+void FlushMarker(ExportState& e, int64_t beforeNs) {
+  if (!e.markerPending || e.markerNs >= beforeNs) return;
+  CastMarker(e.cast, e.markerNs, e.markerText);
+  e.markerPending = false;
+}
+
+// The picture of the frame at the blink phase, shown from output time atNs
+// on, to the encoder of a format that shows pictures over time.
+void Offer(ExportState& e, const Frame& f, BlinkPhase phase, int64_t atNs) {
+  switch (e.options.format) {
+    case ExportFormat::Gif:
+      OfferGif(e, f, phase, atNs);
+      return;
+    case ExportFormat::Cast:
+      FlushMarker(e, atNs);
+      CastFrame(e.cast, f, phase.textOn, atNs);
+      ++e.pictures;
+      return;
+    case ExportFormat::Png:
+    case ExportFormat::Mp4:
+    case ExportFormat::Webm:
+    case ExportFormat::Pdf:
+    case ExportFormat::Wav:
+    case ExportFormat::Html:
+      return;
+  }
+}
+
+// Gives the pictures of the blinking frame on display up to output time
+// outNs: one at each change of the blink phase that the format shows.
+void AdvanceTo(ExportState& e, int64_t outNs) {
+  if (!e.haveFrame || outNs <= e.drawnOutNs) return;
+  switch (e.options.format) {
+    case ExportFormat::Gif:
+      if (FrameBlinks(e.frame))
+        for (int64_t t = NextBlinkChangeNs(e.drawnOutNs); t < outNs; t = NextBlinkChangeNs(t))
+          Offer(e, e.frame, BlinkPhaseAt(t), t);
+      break;
+    case ExportFormat::Cast:
+      // The terminal's own cursor blinks by itself.
+      if (FrameTextBlinks(e.frame))
+        for (int64_t t = NextTextBlinkChangeNs(e.drawnOutNs); t < outNs; t = NextTextBlinkChangeNs(t))
+          Offer(e, e.frame, BlinkPhaseAt(t), t);
+      break;
+    case ExportFormat::Png:
+    case ExportFormat::Mp4:
+    case ExportFormat::Webm:
+    case ExportFormat::Pdf:
+    case ExportFormat::Wav:
+    case ExportFormat::Html:
+      break;
+  }
+  e.drawnOutNs = outNs;
+}
+
+// Writes the picture of the frame on display (at the phase of output time
+// atNs) as one PNG file: OUT itself, or the next page's file.
+void WritePngPicture(ExportState& e, int64_t atNs, bool page) {
+  DrawPicture(e.frame, BlinkPhaseAt(atNs), e.options.picture, e.scratch, e.picture);
+  std::string error;
+  if (page) {
+    OutputFile f;
+    std::string name = PageFileName(e.options.path, e.pagesWritten + 1);
+    if (!OpenOutputFile(f, name, error) || !WritePng(f.file, e.picture, error)) {
+      Fail(e, error);
+      return;
+    }
+    bool ok = std::fflush(f.file) == 0 && !std::ferror(f.file);
+    ok = std::fclose(f.file) == 0 && ok;
+    f.file = nullptr;
+    if (!ok) {
+      Fail(e, "cannot write " + name);
+      return;
+    }
+    e.pageFiles.push_back(std::move(f));
+    ++e.pagesWritten;
+  } else if (!WritePng(e.out.file, e.picture, error)) {
+    Fail(e, error);
+  }
+  ++e.pictures;
+}
+
+// The --at MS picture, once the show has passed that time.
+void CheckAtTime(ExportState& e, int64_t nowNs) {
+  if (e.options.format != ExportFormat::Png || !e.options.atNs || e.stop == ExportStop::Done || !e.haveFrame) return;
+  if (nowNs <= *e.options.atNs) return;
+  WritePngPicture(e, ExportOutputTime(e, *e.options.atNs), false);
+  e.stop = ExportStop::Done;
+}
+
+std::string FormatSize(int64_t bytes) {
+  char buf[32];
+  if (bytes >= 1000000)
+    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  else
+    std::snprintf(buf, sizeof buf, "%.0f kB", static_cast<double>(bytes) / 1e3);
+  return buf;
+}
+
+int64_t OutputSize(const ExportState& e) {
+  struct stat st{};
+  if (!e.out.tempPath.empty() && stat(e.out.tempPath.c_str(), &st) == 0) return st.st_size;
+  return 0;
+}
+
+void ShowProgress(ExportState& e, bool force) {
+  if (!e.options.progress) return;
+  int64_t real = MonotonicNs();
+  if (!force && real - e.lastProgressNs < kProgressPeriodNs) return;
+  e.lastProgressNs = real;
+  int64_t show = e.clock.nowNs;
+  double elapsed = static_cast<double>(real - e.realStartNs) / 1e9;
+  char line[200];
+  int n = std::snprintf(line, sizeof line, "\r\x1b[Kexport: %.1f s of show, %llu pictures, %s, %.0f x real time",
+                        static_cast<double>(show) / 1e9, static_cast<unsigned long long>(e.pictures),
+                        FormatSize(OutputSize(e)).c_str(), elapsed > 0 ? static_cast<double>(show) / 1e9 / elapsed : 0.0);
+  std::string text(line, static_cast<size_t>(std::max(0, n)));
+  if (e.options.totalNs && *e.options.totalNs > 0) {
+    int filled = static_cast<int>(std::min<int64_t>(20, show * 20 / *e.options.totalNs));
+    text += "  [" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(20 - filled), '.') + "]";
+  }
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  e.progressShown = true;
+}
+
+InputEvent GoOnKey(ViewerWaitKind kind) {
+  InputEvent key;
+  key.kind = InputKind::Key;
+  switch (kind) {
+    case ViewerWaitKind::Wait:
+      key.scan = 81;  // PgDn: the next page
+      break;
+    case ViewerWaitKind::Pause:
+    case ViewerWaitKind::Sleep:
+    case ViewerWaitKind::Input:
+      key.ascii = ' ';
+      key.scan = 0x39;
+      break;
+  }
+  return key;
+}
+
+}  // namespace
+
+std::string PageFileName(const std::string& out, int page) {
+  std::filesystem::path p(out);
+  char number[16];
+  std::snprintf(number, sizeof number, "-%03d", page);
+  std::filesystem::path name = p.parent_path() / (p.stem().string() + number + p.extension().string());
+  return name.string();
+}
+
+int64_t ExportOutputTime(const ExportState& e, int64_t showNs) {
+  int64_t still = std::max<int64_t>(0, showNs - e.changeShowNs);
+  if (e.options.idleLimitNs) still = std::min(still, *e.options.idleLimitNs);
+  return e.changeOutNs + static_cast<int64_t>(std::llround(static_cast<double>(still) / e.options.speed));
+}
+
+bool ExportOpen(ExportState& e, const ExportOptions& o, std::string& error) {
+  e.options = o;
+  e.realStartNs = e.lastProgressNs = MonotonicNs();
+  e.minPeriodNs = std::max<int64_t>(20000000, (kNsPerSecond + o.fpsCap - 1) / std::max(1, o.fpsCap));
+  if (!CheckOutputFolder(o.path, error)) return false;
+  switch (o.format) {
+    case ExportFormat::Gif: {
+      if (!OpenOutputFile(e.out, o.path, error)) return false;
+      GifOptions go;
+      PictureSize(o.picture, go.width, go.height);
+      go.loop = o.loop;
+      return GifOpen(e.gif, e.out.file, go, error);
+    }
+    case ExportFormat::Png:
+      if (o.pages) return true;  // each page has its own file
+      return OpenOutputFile(e.out, o.path, error);
+    case ExportFormat::Cast: {
+      if (!OpenOutputFile(e.out, o.path, error)) return false;
+      CastOptions co;
+      co.tier = o.colors;
+      co.title = o.title;
+      if (!CastOpen(e.cast, e.out.file, co)) {
+        error = "cannot write " + o.path;
+        return false;
+      }
+      return true;
+    }
+    case ExportFormat::Wav:
+      if (!OpenOutputFile(e.out, o.path, error)) return false;
+      std::fclose(e.out.file);  // the WAV writer opens it by name
+      e.out.file = nullptr;
+      if (!WavOpen(e.wav, e.out.tempPath, 48000)) {
+        error = "cannot write " + o.path;
+        return false;
+      }
+      return true;
+    case ExportFormat::Mp4:
+    case ExportFormat::Webm:
+    case ExportFormat::Pdf:
+    case ExportFormat::Html:
+      break;
+  }
+  error = std::string("export to ") + ExportFormatName(o.format) + " is not available in this build of textshow";
+  return false;
+}
+
+int64_t ExportNow(ExportState& e) { return HeadlessNow(e.clock); }
+
+void ExportPresent(ExportState& e, const Frame& frame) {
+  if (e.haveFrame && SameFrame(frame, e.frame)) return;
+  int64_t now = HeadlessNow(e.clock);
+  CheckAtTime(e, now);
+  int64_t out = e.haveFrame ? ExportOutputTime(e, now) : 0;
+  AdvanceTo(e, out);
+  e.frame = frame;
+  e.haveFrame = true;
+  e.changeShowNs = now;
+  e.changeOutNs = out;
+  e.viewerNoted = false;
+  Offer(e, frame, BlinkPhaseAt(out), out);
+}
+
+WaitOutcome ExportWait(ExportState& e, int64_t deadlineNs, bool forViewer, bool keyboardEmpty) {
+  WaitOutcome out;
+  if (gCaughtSignal != 0 && e.stop == ExportStop::None) {
+    e.stop = ExportStop::Interrupted;
+    e.signal = gCaughtSignal;
+  }
+  if (e.stop != ExportStop::None || e.failed) {
+    // Ends the show here: the file is complete (or is thrown away).
+    out.end = WaitEnd::StopReached;
+    return out;
+  }
+  HeadlessState& h = e.clock;
+  int64_t target = deadlineNs;
+  bool advancing = false;
+  if (forViewer && keyboardEmpty && deadlineNs == kNoDeadline && h.nextUntimed >= h.untimed.size() &&
+      e.options.advanceNs > 0) {
+    switch (e.viewer.kind) {
+      case ViewerWaitKind::Wait:
+      case ViewerWaitKind::Pause:
+      case ViewerWaitKind::Sleep:
+        advancing = true;
+        target = std::max(HeadlessNow(h), e.viewerSinceNs + e.options.advanceNs);
+        break;
+      case ViewerWaitKind::Input:
+        break;  // a menu's choice is the show's own: it must come from --keys
+    }
+  }
+  out = HeadlessWait(h, target, forViewer, keyboardEmpty);
+  switch (out.end) {
+    case WaitEnd::Reached:
+      if (advancing && out.events.empty() && HeadlessNow(h) >= target) out.events.push_back(GoOnKey(e.viewer.kind));
+      break;
+    case WaitEnd::NoInputLeft:
+      e.stop = ExportStop::NoInputLeft;
+      break;
+    case WaitEnd::StopReached:
+      e.stop = ExportStop::StopAfter;
+      break;
+  }
+  CheckAtTime(e, HeadlessNow(h));
+  ShowProgress(e, false);
+  return out;
+}
+
+WaitOutcome ExportPoll(ExportState& e) { return HeadlessPoll(e.clock); }
+
+void ExportViewerWait(ExportState& e, const ViewerWait& wait) {
+  e.viewer = wait;
+  int64_t now = HeadlessNow(e.clock);
+  e.viewerSinceNs = now;
+  if (e.viewerNoted || !e.haveFrame) return;
+  e.viewerNoted = true;
+  // A page is a label with what it shows: the pointer coming and going,
+  // or the next wait on the same screen, is not a page of its own.
+  if (e.pagesNoted > 0 && wait.page == e.notedPage && e.frame.cells == e.notedCells) return;
+  ++e.pagesNoted;
+  e.notedPage = wait.page;
+  e.notedCells = e.frame.cells;
+  int64_t out = ExportOutputTime(e, now);
+  switch (e.options.format) {
+    case ExportFormat::Cast:
+      AdvanceTo(e, out);
+      e.markerPending = true;
+      e.markerNs = out;
+      e.markerText = PageName(wait.page);
+      break;
+    case ExportFormat::Png:
+      if (e.options.pages) {
+        WritePngPicture(e, out, true);
+      } else if (!e.options.atPage.empty() && e.stop != ExportStop::Done && SamePage(wait.page, e.options.atPage)) {
+        WritePngPicture(e, out, false);
+        e.stop = ExportStop::Done;
+      }
+      break;
+    case ExportFormat::Gif:
+    case ExportFormat::Mp4:
+    case ExportFormat::Webm:
+    case ExportFormat::Pdf:
+    case ExportFormat::Wav:
+    case ExportFormat::Html:
+      break;
+  }
+}
+
+bool ExportFinish(ExportState& e, std::string& error) {
+  int64_t now = HeadlessNow(e.clock);
+  int64_t end = e.haveFrame ? ExportOutputTime(e, now) : 0;
+  AdvanceTo(e, end);
+  bool ok = !e.failed;
+  if (!ok) error = e.error;
+  switch (e.options.format) {
+    case ExportFormat::Gif:
+      if (e.gifDeferred) {
+        // The last change came too soon to get a frame of its own before
+        // the end: it takes the place of the frame before it.
+        DrawPicture(e.gifDeferredFrame, e.gifDeferredPhase, e.options.picture, e.scratch, e.gif.pending);
+        e.gifDeferred = false;
+      }
+      if (!e.haveFrame && ok) {
+        error = "the show ended before it showed anything";
+        ok = false;
+      }
+      if (ok && !GifClose(e.gif, end, error)) ok = false;
+      GifAbandon(e.gif);
+      break;
+    case ExportFormat::Cast:
+      FlushMarker(e, end + 1);
+      if (!CastClose(e.cast, end) && ok) {
+        error = "cannot write " + e.options.path;
+        ok = false;
+      }
+      break;
+    case ExportFormat::Png:
+      if (!ok || e.options.pages) break;
+      if (e.options.atNs && e.stop != ExportStop::Done) {
+        if (*e.options.atNs > now) {
+          error = "the show ended at " + FormatMilliseconds(now) + " ms, before --at " +
+                  FormatMilliseconds(*e.options.atNs);
+          ok = false;
+          break;
+        }
+        CheckAtTime(e, now + 1);
+      } else if (!e.options.atPage.empty() && e.stop != ExportStop::Done) {
+        error = "the show never waited on the page " + e.options.atPage;
+        ok = false;
+        break;
+      } else if (!e.options.atNs && e.options.atPage.empty()) {
+        if (!e.haveFrame) {
+          error = "the show ended before it showed anything";
+          ok = false;
+          break;
+        }
+        WritePngPicture(e, end, false);  // the screen the show ended on
+      }
+      if (e.failed) {
+        error = e.error;
+        ok = false;
+      }
+      break;
+    case ExportFormat::Wav:
+      if (!WavClose(e.wav) && ok) {
+        error = "cannot write " + e.options.path;
+        ok = false;
+      }
+      break;
+    case ExportFormat::Mp4:
+    case ExportFormat::Webm:
+    case ExportFormat::Pdf:
+    case ExportFormat::Html:
+      break;
+  }
+  if (e.progressShown) {
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    e.progressShown = false;
+  }
+  if (!ok) {
+    ExportAbandon(e);
+    return false;
+  }
+  if (e.options.format == ExportFormat::Png && e.options.pages && e.pageFiles.empty()) {
+    error = "the show never waited for the viewer: there are no pages";
+    return false;
+  }
+  if (!e.out.tempPath.empty() && !CommitOutputFile(e.out, error)) {
+    ExportAbandon(e);
+    return false;
+  }
+  for (OutputFile& f : e.pageFiles) {
+    if (!CommitOutputFile(f, error)) {
+      ExportAbandon(e);
+      return false;
+    }
+  }
+  return true;
+}
+
+void ExportAbandon(ExportState& e) {
+  GifAbandon(e.gif);
+  if (e.wav.file) WavClose(e.wav);
+  DiscardOutputFile(e.out);
+  for (OutputFile& f : e.pageFiles) DiscardOutputFile(f);
+}
+
+void ExportCatchSignals() {
+  if (gCatching) return;
+  gCaughtSignal = 0;
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (size_t i = 0; i < std::size(kCaughtSignals); ++i) sigaction(kCaughtSignals[i], &sa, &gPreviousActions[i]);
+  gCatching = true;
+}
+
+void ExportReleaseSignals() {
+  if (!gCatching) return;
+  for (size_t i = 0; i < std::size(kCaughtSignals); ++i) sigaction(kCaughtSignals[i], &gPreviousActions[i], nullptr);
+  gCatching = false;
+}
+
+}  // namespace textshow

@@ -1,0 +1,81 @@
+// Export's pictures: the rasterizer's image as palette indices, stretched
+// and enlarged.
+#include "frontends/export/picture.h"
+
+#include <array>
+#include <cstring>
+
+namespace textshow {
+
+namespace {
+
+// The palette index of an RGB colour of the VGA palette. Every component of
+// the 16 colours is 00h, 55h, AAh or FFh, so its top two bits tell it.
+uint8_t IndexOf(const uint8_t* p) {
+  static const auto table = [] {
+    std::array<uint8_t, 64> t{};
+    for (int i = 0; i < 16; ++i) {
+      uint32_t c = VgaColor(i);
+      t[((c >> 22) & 3) * 16 + ((c >> 14) & 3) * 4 + ((c >> 6) & 3)] = static_cast<uint8_t>(i);
+    }
+    return t;
+  }();
+  return table[(p[0] >> 6) * 16 + (p[1] >> 6) * 4 + (p[2] >> 6)];
+}
+
+}  // namespace
+
+void PictureSize(const PictureOptions& o, int& width, int& height) {
+  int w = o.border ? kPictureWidth : kRasterWidth;
+  int h = o.border ? kPictureHeight : kRasterHeight;
+  if (o.aspect) h = w * 3 / 4;  // 720 x 540, or 792 x 594 with the margin
+  width = w * o.scale;
+  height = h * o.scale;
+}
+
+void DrawPicture(const Frame& frame, BlinkPhase phase, const PictureOptions& o, PictureScratch& scratch,
+                 IndexedPicture& out) {
+  if (o.border)
+    RasterizePictureInto(frame, phase, scratch.raster);
+  else
+    RasterizeFrameInto(frame, phase, scratch.raster);
+  const int sw = scratch.raster.width, sh = scratch.raster.height;
+  scratch.indexed.resize(static_cast<size_t>(sw) * static_cast<size_t>(sh));
+  const uint8_t* rgb = scratch.raster.rgb.data();
+  for (size_t i = 0; i < scratch.indexed.size(); ++i) scratch.indexed[i] = IndexOf(rgb + 3 * i);
+
+  int width = 0, height = 0;
+  PictureSize(o, width, height);
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const int rows = height / o.scale;  // rows before enlarging
+  for (int y = 0; y < rows; ++y) {
+    // The source row whose span holds the middle of this row.
+    int from = static_cast<int>((2LL * y + 1) * sh / (2LL * rows));
+    const uint8_t* src = scratch.indexed.data() + static_cast<size_t>(from) * static_cast<size_t>(sw);
+    uint8_t* dst = out.pixels.data() + static_cast<size_t>(y) * o.scale * static_cast<size_t>(width);
+    if (o.scale == 1) {
+      std::memcpy(dst, src, static_cast<size_t>(sw));
+    } else {
+      for (int x = 0; x < sw; ++x) std::memset(dst + static_cast<size_t>(x) * o.scale, src[x], static_cast<size_t>(o.scale));
+      for (int r = 1; r < o.scale; ++r) std::memcpy(dst + static_cast<size_t>(r) * width, dst, static_cast<size_t>(width));
+    }
+  }
+}
+
+void PaletteRgb(int index, uint8_t rgb[3]) {
+  uint32_t c = VgaColor(index);
+  rgb[0] = static_cast<uint8_t>(c >> 16);
+  rgb[1] = static_cast<uint8_t>(c >> 8);
+  rgb[2] = static_cast<uint8_t>(c);
+}
+
+void PictureToRgb(const IndexedPicture& picture, std::vector<uint8_t>& rgb) {
+  uint8_t palette[16][3];
+  for (int i = 0; i < 16; ++i) PaletteRgb(i, palette[i]);
+  rgb.resize(picture.pixels.size() * 3);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) std::memcpy(&rgb[3 * i], palette[picture.pixels[i] & 15], 3);
+}
+
+}  // namespace textshow
