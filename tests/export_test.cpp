@@ -1,0 +1,608 @@
+// textshow export, read back by tools we did not write: GIFs by giflib and
+// gifsicle, PNGs by libpng, asciicasts by asciinema played into libvterm,
+// WAV against the headless --wav; and the command line's checks, statuses
+// and file handling.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+
+#include <unistd.h>
+
+#include "export_support.h"
+#include "frontends/cp437.h"
+#include "frontends/raster.h"
+#include "frontends/terminal_colors.h"
+#include "frontends/terminal_render.h"
+
+#ifdef TEXTSHOW_HAVE_VTERM
+#include <vterm.h>
+#endif
+
+namespace textshow {
+namespace {
+
+using testing::CliRun;
+using testing::PackShow;
+using testing::ReadText;
+using testing::RecordedFrame;
+using testing::RunCli;
+using testing::TempDir;
+
+// A show that changes fast (a wipe), slowly, blinks, and ends at the end
+// of its script; the last line is a comment, so that the trace's last line
+// is the end.
+const std::vector<std::string> kAnimatedShow = {
+    "COLOR 14,1", "CLS", "AT 3,5", "PRINT \"Export\"", "DELAY .5", "BOX 5,10,12,60,2,79", "FXDELAY 2",
+    "CLR 7",      "DELAY .3", "COLOR 30,4", "AT 14,5", "PRINT \"blinks\"", "DELAY 1.2", "COLOR 7,0", "CLS",
+    "AT 2,2",     "PRINT \"end\"", "DELAY .4", "' the end"};
+
+// Three pages the viewer pages through; the last one ends with PAUSE and
+// the show ends after it.
+const std::vector<std::string> kPagedShow = {
+    ":ONE",   "COLOR 15,1", "CLS", "AT 2,2", "PRINT \"page one\"",   "WAIT",
+    ":TWO",   "COLOR 14,4", "CLS", "AT 3,3", "PRINT \"page two\"",   "WAIT",
+    ":THREE", "COLOR 0,7",  "CLS", "AT 4,4", "PRINT \"page three\"", "PAUSE"};
+
+struct Headless {
+  int status = -1;
+  std::vector<RecordedFrame> frames;  // the frames recorded
+  double endMs = 0;  // the time of the trace's last line
+  Frame dump;
+};
+
+Headless RunHeadless(const TempDir& dir, const std::string& carrier, std::vector<std::string> extra = {}) {
+  std::string frames = (dir.path / "h-frames.jsonl").string(), trace = (dir.path / "h-trace.jsonl").string(),
+              dump = (dir.path / "h-dump.hex").string();
+  std::vector<std::string> args = {"--headless", carrier, "--frames", frames, "--trace", trace, "--dump-screen", dump};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Headless h;
+  h.status = RunCli(args).status;
+  h.frames = testing::ParseFrames(ReadText(frames));
+  std::string t = ReadText(trace);
+  size_t last = t.rfind("{\"t\": ");
+  if (last != std::string::npos) h.endMs = std::strtod(t.c_str() + last + 6, nullptr);
+  h.dump = testing::FrameOfDump(ReadText(dump));
+  return h;
+}
+
+// The frame a headless run showed at a time: the last one recorded at or
+// before it, or nothing.
+std::optional<Frame> ShownAt(const std::vector<RecordedFrame>& frames, int64_t ns) {
+  const RecordedFrame* r = testing::FrameAt(frames, testing::Ms(ns));
+  if (!r) return std::nullopt;
+  return testing::FrameOf(*r);
+}
+
+// --- GIF ------------------------------------------------------------------
+
+struct GifFrame {
+  int delayCs = 0;
+  std::vector<uint8_t> rgb;  // the whole canvas after this frame, 3 bytes a pixel
+};
+
+struct GifRead {
+  bool ok = false;
+  int width = 0, height = 0;
+  int colours = 0;
+  std::vector<GifFrame> frames;
+};
+
+// Decodes every frame with giflib and composes it onto the canvas.
+GifRead ReadGif(const std::string& path) {
+  GifRead r;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) return r;
+  if (DGifSlurp(gif) != GIF_OK || !gif->SColorMap) {
+    DGifCloseFile(gif, &error);
+    return r;
+  }
+  r.width = gif->SWidth;
+  r.height = gif->SHeight;
+  r.colours = gif->SColorMap->ColorCount;
+  std::vector<uint8_t> canvas(static_cast<size_t>(r.width) * r.height, 0);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& img = gif->SavedImages[i];
+    GraphicsControlBlock gcb{};
+    DGifSavedExtensionToGCB(gif, i, &gcb);
+    const GifImageDesc& d = img.ImageDesc;
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x)
+        canvas[static_cast<size_t>(d.Top + y) * r.width + d.Left + x] = img.RasterBits[y * d.Width + x];
+    GifFrame f;
+    f.delayCs = gcb.DelayTime;
+    f.rgb.resize(canvas.size() * 3);
+    for (size_t p = 0; p < canvas.size(); ++p) {
+      const GifColorType& c = gif->SColorMap->Colors[canvas[p]];
+      f.rgb[3 * p] = c.Red;
+      f.rgb[3 * p + 1] = c.Green;
+      f.rgb[3 * p + 2] = c.Blue;
+    }
+    r.frames.push_back(std::move(f));
+  }
+  DGifCloseFile(gif, &error);
+  r.ok = true;
+  return r;
+}
+
+TEST(ExportGif, FramesAreTheRasterizersPicturesAtTheirTimes) {
+  TempDir dir;
+  std::string carrier = PackShow(dir, kAnimatedShow);
+  Headless h = RunHeadless(dir, carrier);
+  ASSERT_EQ(h.status, 0);
+  ASSERT_FALSE(h.frames.empty());
+  std::string gif = (dir.path / "show.gif").string();
+  CliRun r = RunCli({"export", carrier, "-o", gif});
+  ASSERT_EQ(r.status, 0) << r.err;
+  GifRead g = ReadGif(gif);
+  ASSERT_TRUE(g.ok);
+  EXPECT_EQ(g.width, kRasterWidth);
+  EXPECT_EQ(g.height, kRasterHeight);
+  EXPECT_EQ(g.colours, 16);
+  ASSERT_GT(g.frames.size(), 5u);
+
+  int64_t startCs = 0;
+  bool sawBlinkOff = false;
+  for (size_t i = 0; i < g.frames.size(); ++i) {
+    const GifFrame& f = g.frames[i];
+    EXPECT_GE(f.delayCs, 2) << "frame " << i << " lasts under 20 ms";
+    // Some moment within 10 ms of the frame's start shows this picture
+    // (the frames hold no cursor: the show hides it at start-up, and only
+    // the screen of the booted PC shows it, at row 1, column 1).
+    bool matched = false;
+    for (int64_t dt = -10; dt <= 10 && !matched; ++dt) {
+      int64_t ns = startCs * 10000000 + dt * 1000000;
+      std::optional<Frame> at = ShownAt(h.frames, std::max<int64_t>(0, ns));
+      if (!at) continue;
+      BlinkPhase phase = BlinkPhaseAt(std::max<int64_t>(0, ns));
+      matched = RasterizeFrame(*at, phase).rgb == f.rgb;
+      if (!matched && ns <= 10000000) {
+        at->cursorVisible = true;
+        matched = RasterizeFrame(*at, phase).rgb == f.rgb;
+      }
+      if (matched && !phase.textOn && FrameHasBlinkingText(*at)) sawBlinkOff = true;
+    }
+    EXPECT_TRUE(matched) << "frame " << i << " at " << startCs * 10 << " ms is no picture the show showed then";
+    startCs += f.delayCs;
+  }
+  EXPECT_TRUE(sawBlinkOff) << "no frame shows blinking text in its off phase";
+  EXPECT_NEAR(static_cast<double>(startCs) * 10, h.endMs, 10.0) << "the delays do not add up to the show's length";
+}
+
+TEST(ExportGif, GifsicleAgreesOnFramesAndDelays) {
+  if (!testing::HaveTool("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
+  TempDir dir;
+  std::string carrier = PackShow(dir, kAnimatedShow);
+  std::string gif = (dir.path / "show.gif").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* loop;  // what gifsicle says about looping ("" for nothing)
+  };
+  const Case cases[] = {
+      {"default", {}, "loop forever"},
+      {"plays three times", {"--loop", "3"}, "loop count 2"},
+      {"plays once", {"--loop", "1"}, ""},
+  };
+  Headless h = RunHeadless(dir, carrier);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"export", carrier, "-o", gif, "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::string info;
+    ASSERT_TRUE(testing::RunCommand("gifsicle --info " + testing::Quoted(gif), info)) << c.name;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("(\\d+) images"))) << c.name << ": " << info;
+    GifRead g = ReadGif(gif);
+    EXPECT_EQ(std::stoul(m[1]), g.frames.size()) << c.name;
+    double sum = 0;
+    std::regex delay("delay ([0-9.]+)s");
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), delay); it != std::sregex_iterator(); ++it)
+      sum += std::stod((*it)[1]) * 1000;
+    EXPECT_NEAR(sum, h.endMs, 10.0) << c.name;
+    if (*c.loop) {
+      EXPECT_NE(info.find(c.loop), std::string::npos) << c.name << ": " << info;
+    } else {
+      EXPECT_EQ(info.find("loop"), std::string::npos) << c.name << ": " << info;
+    }
+  }
+}
+
+TEST(ExportGif, PictureOptionsSetTheSize) {
+  TempDir dir;
+  std::string carrier = PackShow(dir, {"COLOR 15,2", "CLS", "AT 2,2", "PRINT \"x\"", "DELAY .2", "' end"});
+  Headless h = RunHeadless(dir, carrier);
+  std::optional<Frame> last = ShownAt(h.frames, INT64_MAX / 2);
+  ASSERT_TRUE(last);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"plain", {}, 720, 400},
+      {"scale 2", {"--scale", "2"}, 1440, 800},
+      {"border", {"--border"}, 792, 440},
+      {"aspect", {"--aspect"}, 720, 540},
+      {"border, aspect, scale 3", {"--border", "--aspect", "--scale", "3"}, 2376, 1782},
+  };
+  for (const Case& c : cases) {
+    std::string gif = (dir.path / "size.gif").string();
+    std::vector<std::string> args = {"export", carrier, "-o", gif, "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    GifRead g = ReadGif(gif);
+    ASSERT_TRUE(g.ok) << c.name;
+    EXPECT_EQ(g.width, c.width) << c.name;
+    EXPECT_EQ(g.height, c.height) << c.name;
+  }
+  // With the margin and enlarged twice, each pixel is a 2 x 2 block of the
+  // rasterizer's picture with its margin in the border colour.
+  std::string gif = (dir.path / "big.gif").string();
+  ASSERT_EQ(RunCli({"export", carrier, "-o", gif, "--quiet", "--border", "--scale", "2"}).status, 0);
+  GifRead g = ReadGif(gif);
+  ASSERT_TRUE(g.ok);
+  Frame f = *last;
+  RgbImage want = RasterizePicture(f, BlinkPhaseAt(0));
+  const std::vector<uint8_t>& got = g.frames.back().rgb;
+  int bad = 0;
+  for (int y = 0; y < g.height && bad < 3; ++y)
+    for (int x = 0; x < g.width && bad < 3; ++x) {
+      size_t i = (static_cast<size_t>(y) * g.width + x) * 3;
+      uint32_t px = (uint32_t{got[i]} << 16) | (uint32_t{got[i + 1]} << 8) | got[i + 2];
+      if (px != want.Pixel(x / 2, y / 2)) {
+        ++bad;
+        ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    }
+}
+
+// --- PNG ------------------------------------------------------------------
+
+struct PngRead {
+  bool ok = false;
+  int width = 0, height = 0, bitDepth = 0, colorType = -1;
+  std::vector<uint8_t> rgb;
+};
+
+PngRead ReadPng(const std::string& path) {
+  PngRead r;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return r;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return PngRead{};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  r.width = static_cast<int>(png_get_image_width(png, info));
+  r.height = static_cast<int>(png_get_image_height(png, info));
+  r.bitDepth = png_get_bit_depth(png, info);
+  r.colorType = png_get_color_type(png, info);
+  png_set_palette_to_rgb(png);
+  png_set_packing(png);
+  png_read_update_info(png, info);
+  r.rgb.resize(static_cast<size_t>(r.width) * r.height * 3);
+  for (int y = 0; y < r.height; ++y) png_read_row(png, r.rgb.data() + static_cast<size_t>(y) * r.width * 3, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  r.ok = true;
+  std::fclose(f);
+  return r;
+}
+
+TEST(ExportPng, PicturesAtATimeAPageAndEveryPage) {
+  TempDir dir;
+  std::string animated = PackShow(dir, kAnimatedShow, "ANIM.EXE");
+  std::string paged = PackShow(dir, kPagedShow, "PAGED.EXE");
+  Headless anim = RunHeadless(dir, animated);
+  // The screens of the paged show's pages, from headless runs that end at them.
+  std::vector<Frame> pages;
+  for (const char* keys : {"", "PgDn", "PgDn,PgDn"}) pages.push_back(RunHeadless(dir, paged, {"--keys", keys, "--no-mouse"}).dump);
+
+  struct Case {
+    const char* name;
+    std::string carrier;
+    std::vector<std::string> args;
+    std::vector<std::string> files;  // written, in page order
+    std::vector<Frame> want;
+  };
+  const Case cases[] = {
+      {"at 700 ms", animated, {"--at", "700"}, {"one.png"}, {*ShownAt(anim.frames, int64_t{700000000})}},
+      {"at the end (no --at)", animated, {}, {"one.png"}, {*ShownAt(anim.frames, INT64_MAX / 2)}},
+      {"at page :TWO", paged, {"--at", ":two", "--no-mouse"}, {"one.png"}, {pages[1]}},
+      {"every page", paged, {"--pages", "--no-mouse"}, {"one-001.png", "one-002.png", "one-003.png"}, pages},
+  };
+  for (const Case& c : cases) {
+    TempDir outDir;
+    std::vector<std::string> args = {"export", c.carrier, "-o", (outDir.path / "one.png").string(), "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(outDir.path)) {
+      (void)entry;
+      ++written;
+    }
+    EXPECT_EQ(written, c.files.size()) << c.name << ": files in the folder";
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      PngRead p = ReadPng((outDir.path / c.files[i]).string());
+      ASSERT_TRUE(p.ok) << c.name << ": " << c.files[i];
+      EXPECT_EQ(p.bitDepth, 4) << c.name;
+      EXPECT_EQ(p.colorType, PNG_COLOR_TYPE_PALETTE) << c.name;
+      ASSERT_EQ(p.width, kRasterWidth) << c.name;
+      ASSERT_EQ(p.height, kRasterHeight) << c.name;
+      EXPECT_TRUE(p.rgb == RasterizeFrame(c.want[i], BlinkPhaseAt(0)).rgb) << c.name << ": " << c.files[i];
+    }
+  }
+}
+
+// --- asciicast --------------------------------------------------------------
+
+struct CastEvent {
+  double t = 0;
+  std::string code;
+  std::string data;  // the JSON string as written
+  size_t end = 0;    // offset just after its line
+};
+
+std::vector<CastEvent> CastEvents(const std::string& cast) {
+  std::vector<CastEvent> out;
+  std::regex event("^\\[([0-9.]+), \"(.)\", (\".*\")\\]$");
+  size_t start = cast.find('\n') + 1;
+  while (start < cast.size()) {
+    size_t nl = cast.find('\n', start);
+    std::string line = cast.substr(start, nl - start);
+    std::smatch m;
+    if (std::regex_match(line, m, event)) out.push_back({std::stod(m[1]), m[2], m[3], nl + 1});
+    start = nl + 1;
+  }
+  return out;
+}
+
+TEST(ExportCast, MarkersComeAtEveryPageAtTheAdvancedTimes) {
+  TempDir dir;
+  std::string carrier = PackShow(dir, kPagedShow);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    double spacing;  // seconds between the markers
+  };
+  const Case cases[] = {
+      {"default advance", {}, 4.0},
+      {"--advance 1500", {"--advance", "1500"}, 1.5},
+      {"--speed 2", {"--speed", "2"}, 2.0},
+      {"--idle-limit 700", {"--idle-limit", "700"}, 0.7},
+      {"--advance 1000 --speed 0.5", {"--advance", "1000", "--speed", "0.5"}, 2.0},
+  };
+  for (const Case& c : cases) {
+    std::string out = (dir.path / "show.cast").string();
+    std::vector<std::string> args = {"export", carrier, "-o", out, "--quiet", "--no-mouse"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::string cast = ReadText(out);
+    EXPECT_EQ(cast.substr(0, cast.find('\n')),
+              "{\"version\": 2, \"width\": 80, \"height\": 25, \"title\": \"SHOW.EXE\", \"env\": {\"TERM\": "
+              "\"xterm-256color\"}}")
+        << c.name;
+    std::vector<double> markers;
+    std::vector<std::string> names;
+    std::vector<CastEvent> events = CastEvents(cast);
+    for (const CastEvent& e : events)
+      if (e.code == "m") {
+        markers.push_back(e.t);
+        names.push_back(e.data);
+      }
+    ASSERT_EQ(names, (std::vector<std::string>{"\"ONE\"", "\"TWO\"", "\"THREE\""})) << c.name;
+    for (size_t i = 1; i < markers.size(); ++i) EXPECT_NEAR(markers[i] - markers[i - 1], c.spacing, 0.002) << c.name;
+    // The recording lasts until the last page's advance is over.
+    EXPECT_NEAR(events.back().t - markers.back(), c.spacing, 0.002) << c.name;
+    for (size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].t, events[i - 1].t) << c.name << ": event " << i;
+  }
+}
+
+#ifdef TEXTSHOW_HAVE_VTERM
+
+struct VTermFree {
+  void operator()(VTerm* vt) const { vterm_free(vt); }
+};
+
+// The terminal screen after the bytes: whether it shows the page exactly as
+// the terminal renderer means it (glyphs and 24-bit colours).
+void ExpectTerminalShows(const std::string& bytes, const Frame& page, const std::string& name) {
+  std::unique_ptr<VTerm, VTermFree> vt(vterm_new(25, 80));
+  vterm_set_utf8(vt.get(), 1);
+  VTermScreen* screen = vterm_obtain_screen(vt.get());
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vt.get(), bytes.data(), bytes.size());
+  TermScreen want = ComposeScreen(page, 80, 25, true);
+  int bad = 0;
+  for (int row = 0; row < 25 && bad < 3; ++row)
+    for (int col = 0; col < 80 && bad < 3; ++col) {
+      const TermCell& w = want.cells[static_cast<size_t>(row * 80 + col)];
+      VTermScreenCell got{};
+      vterm_screen_get_cell(screen, VTermPos{row, col}, &got);
+      vterm_screen_convert_color_to_rgb(screen, &got.bg);
+      vterm_screen_convert_color_to_rgb(screen, &got.fg);
+      char32_t glyph = got.chars[0] == 0 ? U' ' : static_cast<char32_t>(got.chars[0]);
+      Rgb bg = VgaRgb(w.bg);
+      bool ok = glyph == w.glyph && got.bg.rgb.red == bg.r && got.bg.rgb.green == bg.g && got.bg.rgb.blue == bg.b;
+      if (ok && w.fg != kAnyColor) {
+        Rgb fg = VgaRgb(w.fg);
+        ok = got.fg.rgb.red == fg.r && got.fg.rgb.green == fg.g && got.fg.rgb.blue == fg.b;
+      }
+      if (!ok) {
+        ++bad;
+        ADD_FAILURE() << name << ": cell " << row + 1 << "," << col + 1 << " shows U+" << std::hex
+                      << static_cast<uint32_t>(glyph) << ", the page has U+" << static_cast<uint32_t>(w.glyph);
+      }
+    }
+}
+
+TEST(ExportCast, AsciinemaShowsEachPageAtItsMarker) {
+  if (!testing::HaveTool("asciinema") || !testing::HaveTool("script")) GTEST_SKIP() << "asciinema or script is missing";
+  TempDir dir;
+  std::string carrier = PackShow(dir, kPagedShow);
+  std::string out = (dir.path / "show.cast").string();
+  CliRun r = RunCli({"export", carrier, "-o", out, "--quiet", "--no-mouse"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string cast = ReadText(out);
+  std::vector<CastEvent> events = CastEvents(cast);
+  const char* keys[] = {"", "PgDn", "PgDn,PgDn"};
+  size_t page = 0;
+  for (const CastEvent& e : events) {
+    if (e.code != "m") continue;
+    ASSERT_LT(page, std::size(keys));
+    Frame want = RunHeadless(dir, carrier, {"--keys", keys[page], "--no-mouse"}).dump;
+    // The recording up to the marker, played by asciinema.
+    std::string part = (dir.path / "part.cast").string(), bytes = (dir.path / "part.out").string();
+    testing::WriteBytes(part, cast.substr(0, e.end));
+    std::string ignored;
+    ASSERT_TRUE(testing::RunCommand("script -qc " + testing::Quoted("asciinema cat " + testing::Quoted(part) + " > " +
+                                                                   testing::Quoted(bytes)) +
+                                        " /dev/null < /dev/null > /dev/null 2>&1",
+                                    ignored))
+        << "asciinema cat failed";
+    ExpectTerminalShows(ReadText(bytes), want, "marker " + e.data);
+    ++page;
+  }
+  EXPECT_EQ(page, 3u);
+}
+
+#endif  // TEXTSHOW_HAVE_VTERM
+
+// --- WAV ----------------------------------------------------------------------
+
+TEST(ExportWav, TheSoundAsHeadlessWavWritesIt) {
+  TempDir dir;
+  std::string carrier = PackShow(dir, {"SOUND 5", "SLEEP 1", "PLAY T160L8O2CEG", "SLEEP 1", "' end"});
+  std::string headless = (dir.path / "headless.wav").string(), exported = (dir.path / "export.wav").string();
+  ASSERT_EQ(RunCli({"--headless", carrier, "--wav", headless}).status, 0);
+  CliRun r = RunCli({"export", carrier, "-o", exported});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string want = ReadText(headless);
+  EXPECT_GT(want.size(), 48000u);
+  EXPECT_TRUE(ReadText(exported) == want) << "the exported WAV differs from --wav's";
+}
+
+// --- The command line and how an export ends -------------------------------------
+
+TEST(ExportCommand, BadCommandLinesAreRefusedAndWriteNothing) {
+  TempDir dir;
+  std::string carrier = PackShow(dir, kAnimatedShow);
+  std::string gif = (dir.path / "x.gif").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown extension", {carrier, "-o", (dir.path / "x.jpg").string()}, "cannot tell the format"},
+      {"unknown format", {carrier, "-o", gif, "--format", "bmp"}, "unknown format \"bmp\""},
+      {"missing folder", {carrier, "-o", (dir.path / "no" / "x.gif").string()}, "does not exist"},
+      {"PNG option on a GIF", {carrier, "-o", gif, "--at", "100"}, "--at does not apply to gif"},
+      {"GIF option on a PNG", {carrier, "-o", (dir.path / "x.png").string(), "--loop", "2"},
+       "--loop does not apply to png"},
+      {"picture option on a cast", {carrier, "-o", (dir.path / "x.cast").string(), "--scale", "2"},
+       "--scale does not apply to cast"},
+      {"speed on a WAV", {carrier, "-o", (dir.path / "x.wav").string(), "--speed", "2"}, "--speed does not apply to wav"},
+      {"--at with --pages", {carrier, "-o", (dir.path / "x.png").string(), "--at", "1", "--pages"}, "one of --at"},
+      {"--at that is no time", {carrier, "-o", (dir.path / "x.png").string(), "--at", "soon"}, "--at wants"},
+      {"a format not built", {carrier, "-o", (dir.path / "x.mp4").string()}, "not available"},
+      {"no output", {carrier}, "--output"},
+      {"fps cap over 50", {carrier, "-o", gif, "--fps-cap", "60"}, "--fps-cap"},
+      {"missing carrier", {(dir.path / "NONE.EXE").string(), "-o", gif}, "cannot open"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = RunCli(args);
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) files += entry.path() != carrier;
+    EXPECT_EQ(files, 0u) << c.name << ": a file was left behind";
+  }
+  if (::access(dir.path.c_str(), W_OK) == 0 && ::geteuid() != 0) {
+    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    CliRun r = RunCli({"export", carrier, "-o", gif});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
+}
+
+TEST(ExportCommand, HowTheShowEndsDecidesTheStatus) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> script;
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // on standard error ("" for none expected)
+    bool written;
+  };
+  const Case cases[] = {
+      {"a show message", {"AT 2,2", "PRINT \"before\"", "SLEEP 1", "LOAD NOPE.SCR 0", "SLEEP 1"}, {}, 1, "NOPE", true},
+      {"a menu with no key left", {"AT 2,2", "PRINT \"menu\"", "SLEEP 1", "INPUT", "IF 1 GOTO :X"}, {}, 4, "script line 4", true},
+      {"a wait with --advance 0", {"AT 2,2", "PRINT \"page\"", "WAIT"}, {"--advance", "0"}, 4, "script line 3", true},
+      {"--stop-after", {"AT 2,2", "PRINT \"page\"", "SLEEP 100"}, {"--stop-after", "1500"}, 0, "", true},
+      {"keys walk the menu", {":M", "AT 2,2", "PRINT \"menu\"", "INPUT", "IF 1 GOTO :A", ":A", "SLEEP 1"}, {"--keys", "1"}, 0, "",
+       true},
+  };
+  for (const Case& c : cases) {
+    std::string carrier = PackShow(dir, c.script);
+    std::string gif = (dir.path / "end.gif").string();
+    std::filesystem::remove(gif);
+    std::vector<std::string> args = {"export", carrier, "-o", gif, "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = RunCli(args);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    if (*c.message) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+    EXPECT_EQ(std::filesystem::exists(gif), c.written) << c.name;
+    if (c.written) {
+      EXPECT_TRUE(ReadGif(gif).ok) << c.name;
+    }
+  }
+}
+
+TEST(ExportCommand, AFailedExportKeepsTheOldFile) {
+  TempDir dir;
+  std::string carrier = PackShow(dir, kPagedShow);
+  std::string png = (dir.path / "keep.png").string();
+  testing::WriteBytes(png, "the old picture");
+  CliRun r = RunCli({"export", carrier, "-o", png, "--at", ":NOWHERE", "--quiet"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("never waited on the page :NOWHERE"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText(png), "the old picture");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) (void)entry, ++files;
+  EXPECT_EQ(files, 2u) << "a temporary file was left behind";
+}
+
+TEST(ExportCommand, TheDemoExportsWithOneCommand) {
+  TempDir dir;
+  std::string png = (dir.path / "demo.png").string();
+  CliRun r = RunCli({"demo", "--export", png, "--at", ":TITLE"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("wrote " + png), std::string::npos) << r.err;
+  EXPECT_TRUE(ReadPng(png).ok);
+}
+
+}  // namespace
+}  // namespace textshow
