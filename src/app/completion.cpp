@@ -172,7 +172,6 @@ std::string ZshCompletion(const std::vector<CliSubcommandInfo>& cli, const std::
                                                               (o.valueName.empty() ? "" : ":" + o.valueName + ":" + ZshAction(o)));
       out += " \\\n        " + spec;
     }
-    out += " \\\n        '(- *)'{-h,--help}'[print the help]'";
     if (const CliOptionInfo* p = Positional(s)) {
       std::string action = s.name == "help" ? "(" + Join(helpTopics, " ") + ")" : "_files";
       out += " \\\n        " + SingleQuoted((p->required ? ":" : "::") + p->names[0] + ":" + action);
@@ -211,7 +210,6 @@ std::string FishCompletion(const std::vector<CliSubcommandInfo>& cli, const std:
       }
       out += line + " -d " + SingleQuoted(o.description) + "\n";
     }
-    out += c + " -s h -l help -d 'print the help'\n";
     const CliOptionInfo* p = Positional(s);
     if (!p)
       out += c + " -f\n";
