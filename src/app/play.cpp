@@ -78,8 +78,15 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   m.files.safe = o.safe;
   m.present.everyWait = o.everyWait;
 
+  // A frame's line is 8 KB: a larger buffer writes many of them at once.
+  // (Declared first, it outlives the file.)
+  std::vector<char> framesBuffer;
   FilePtr frames, trace;
   if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
+  if (frames) {
+    framesBuffer.resize(1 << 20);
+    std::setvbuf(frames.get(), framesBuffer.data(), _IOFBF, framesBuffer.size());
+  }
   show->trace = trace.get();
   std::optional<std::vector<ScheduledEvent>> events;
   if (o.terminal || o.window) {
