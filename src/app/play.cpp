@@ -63,8 +63,15 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   auto show = std::make_unique<Show>();
   Machine& m = show->machine;
 
+  // A frame's line is 8 KB: a larger buffer writes many of them at once.
+  // (Declared first, it outlives the file.)
+  std::vector<char> framesBuffer;
   FilePtr frames, trace;
   if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
+  if (frames) {
+    framesBuffer.resize(1 << 20);
+    std::setvbuf(frames.get(), framesBuffer.data(), _IOFBF, framesBuffer.size());
+  }
   WavWriter wav;
   HeadlessOutputs outputs{frames.get(), trace.get(), o.wav.empty() ? nullptr : &wav};
   if (o.terminal || o.window) {
