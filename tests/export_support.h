@@ -4,7 +4,6 @@
 // with show_output.h.
 #pragma once
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -70,20 +69,11 @@ inline Frame FrameOfDump(const std::string& text) {
   return f;
 }
 
-// The standard output of a shell command, and whether it exited with 0.
-inline bool RunCommand(const std::string& command, std::string& output) {
-  output.clear();
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-  return pclose(p) == 0;
-}
-
+// Whether a program is on the PATH.
 inline bool HaveTool(const std::string& name) {
-  std::string out;
-  return RunCommand("command -v " + name + " >/dev/null 2>&1", out);
+  bool ok = false;
+  Shell("command -v " + name, &ok);
+  return ok;
 }
 
 // A path quoted for the shell.

@@ -197,8 +197,9 @@ TEST(ExportGif, GifsicleAgreesOnFramesAndDelays) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     CliRun r = RunCli(args);
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
-    std::string info;
-    ASSERT_TRUE(testing::RunCommand("gifsicle --info " + testing::Quoted(gif), info)) << c.name;
+    bool ok = false;
+    std::string info = testing::Shell("gifsicle --info " + testing::Quoted(gif), &ok);
+    ASSERT_TRUE(ok) << c.name;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(info, m, std::regex("(\\d+) images"))) << c.name << ": " << info;
     GifRead g = ReadGif(gif);
@@ -274,32 +275,26 @@ struct PngRead {
   std::vector<uint8_t> rgb;
 };
 
+// Reads the header's bit depth and colour type from the file's bytes (the
+// IHDR chunk comes first), and the pixels as RGB through libpng.
 PngRead ReadPng(const std::string& path) {
   PngRead r;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return r;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return PngRead{};
+  std::string bytes = ReadText(path);
+  if (bytes.size() < 33 || bytes.compare(12, 4, "IHDR") != 0) return r;
+  r.bitDepth = static_cast<uint8_t>(bytes[24]);
+  r.colorType = static_cast<uint8_t>(bytes[25]);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return r;
+  image.format = PNG_FORMAT_RGB;
+  r.width = static_cast<int>(image.width);
+  r.height = static_cast<int>(image.height);
+  r.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, r.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return r;
   }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  r.width = static_cast<int>(png_get_image_width(png, info));
-  r.height = static_cast<int>(png_get_image_height(png, info));
-  r.bitDepth = png_get_bit_depth(png, info);
-  r.colorType = png_get_color_type(png, info);
-  png_set_palette_to_rgb(png);
-  png_set_packing(png);
-  png_read_update_info(png, info);
-  r.rgb.resize(static_cast<size_t>(r.width) * r.height * 3);
-  for (int y = 0; y < r.height; ++y) png_read_row(png, r.rgb.data() + static_cast<size_t>(y) * r.width * 3, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
   r.ok = true;
-  std::fclose(f);
   return r;
 }
 
@@ -470,12 +465,11 @@ TEST(ExportCast, AsciinemaShowsEachPageAtItsMarker) {
     // The recording up to the marker, played by asciinema.
     std::string part = (dir.path / "part.cast").string(), bytes = (dir.path / "part.out").string();
     testing::WriteBytes(part, cast.substr(0, e.end));
-    std::string ignored;
-    ASSERT_TRUE(testing::RunCommand("script -qc " + testing::Quoted("asciinema cat " + testing::Quoted(part) + " > " +
-                                                                   testing::Quoted(bytes)) +
-                                        " /dev/null < /dev/null > /dev/null 2>&1",
-                                    ignored))
-        << "asciinema cat failed";
+    bool ok = false;
+    testing::Shell("script -qc " + testing::Quoted("asciinema cat " + testing::Quoted(part) + " > " + testing::Quoted(bytes)) +
+                       " /dev/null < /dev/null > /dev/null",
+                   &ok);
+    ASSERT_TRUE(ok) << "asciinema cat failed";
     ExpectTerminalShows(ReadText(bytes), want, "marker " + e.data);
     ++page;
   }

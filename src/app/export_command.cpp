@@ -12,10 +12,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/cli_listing.h"
 #include "app/play.h"
-#include "console/audio.h"
+#include "app/show_setup.h"
 #include "console/clock.h"
-#include "console/errors.h"
 #include "engine/show.h"
 #include "frontends/export/export.h"
 #include "frontends/monotonic.h"
@@ -120,6 +120,26 @@ void PrintSummary(const ExportState& e, int64_t showNs, int64_t realNs, std::ost
       << " x real time)\n";
 }
 
+// What standard error says when the show ended with a status, as play
+// says it: the show's message (1), the fatal error and its script line (3),
+// the reason of a headless end (4).
+void ReportEnd(const Show& show, int status, const std::string& message, std::ostream& err) {
+  switch (status) {
+    case 1:
+      err << message << "\n";
+      break;
+    case 3:
+      err << message << "\n";
+      if (show.lineNumber > 0) err << "in script line " << show.lineNumber << ": " << show.lineText << "\n";
+      break;
+    case 4:
+      if (!message.empty()) err << "textshow: " << message << "\n";
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stderrIsTerminal) {
@@ -179,6 +199,10 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       ->check(CLI::IsMember({"truecolor", "256", "16"}))
       ->type_name("TIER");
   app.add_flag("--quiet", quiet, "no progress line, no summary");
+  if (args.size() == 1 && args[0] == kCliListingFlag) {
+    out << CliListing(app);
+    return 0;
+  }
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -261,17 +285,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   x.title = std::filesystem::path(o.carrier).filename().string();
   x.progress = stderrIsTerminal && !quiet;
 
-  std::string keyError;
-  std::optional<std::vector<ScheduledEvent>> events = ParseKeyList(o.keys, keyError);
-  if (!events) {
-    err << "textshow: --keys: " << keyError << "\n";
-    return 2;
-  }
-
   auto show = std::make_unique<Show>();
   Machine& m = show->machine;
-  ApplyMachineOptions(m, o);
-  m.frontend.kind = FrontendKind::Export;
   ExportState& e = m.frontend.exporter;
   std::string error;
   if (!ExportOpen(e, x, error)) {
@@ -279,36 +294,28 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     ExportAbandon(e);
     return 2;
   }
-  if (o.stopAfterMs) e.clock.stopAfterNs = *o.stopAfterMs * 1000000;
-  show->maxLinesWithoutTime = o.maxLinesWithoutTime;
-  m.runPolicy = o.safe || !o.allowRun ? RunPolicy::Skip : RunPolicy::Allow;
-  ResetMachine(m);
-  HeadlessSetEvents(e.clock, *events);
-  AudioStart(m, x.format == ExportFormat::Wav ? &e.wav : nullptr);
+  // The headless run's set-up (its clock and --keys are the export's too),
+  // with the export as the frontend.
+  HeadlessOutputs outputs;
+  if (x.format == ExportFormat::Wav) outputs.wav = &e.wav;
+  if (!SetUpHeadlessShow(*show, o, outputs, error)) {
+    ExportAbandon(e);
+    err << "textshow: " << error << "\n";
+    return 2;
+  }
+  m.frontend.kind = FrontendKind::Export;
   int64_t realStart = MonotonicNs();
 
   ExportCatchSignals();
-  int status = 0;
-  std::string message;
-  try {
-    if (!StartShow(*show, o.carrier, o.bareScript, error)) {
-      ExportReleaseSignals();
-      ExportAbandon(e);
-      err << "textshow: cannot open " << o.carrier << ": " << error << "\n";
-      return 2;
-    }
-    RunLines(*show);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-    message = end.message;
-  } catch (const FatalError& fatal) {
-    status = 3;
-    message = fatal.text;
+  RunOutcome outcome = RunShowToEnd(*show, o);
+  if (!outcome.started) {
+    ExportReleaseSignals();
+    ExportAbandon(e);
+    err << "textshow: " << outcome.message << "\n";
+    return 2;
   }
-  CloseScript(show->source);
-  AudioFinish(m);
   if (show->endFrame)
-    ExportPresent(e, *show->endFrame);
+    FrontendPresent(m.frontend, *show->endFrame);
   else
     PresentFinal(m);
   ExportReleaseSignals();
@@ -320,7 +327,9 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     raise(e.signal);
     return 128 + e.signal;
   }
-  int64_t showNs = ExportNow(e);
+  int status = outcome.status;
+  std::string message = outcome.message;
+  int64_t showNs = HeadlessNow(m.frontend.headless);
   if (status == 4) {
     switch (e.stop) {
       case ExportStop::StopAfter:
@@ -340,12 +349,12 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         break;
     }
   }
-  if (!ExportFinish(e, error)) {
-    ReportShowEnd(*show, status, message, err);
+  bool finished = ExportFinish(e, m.frontend.headless, error);
+  ReportEnd(*show, status, message, err);
+  if (!finished) {
     err << "textshow: " << error << "\n";
-    return status == 0 ? 2 : status;
+    return status == 0 || status == 4 ? 2 : status;
   }
-  ReportShowEnd(*show, status, message, err);
   if (!quiet) PrintSummary(e, showNs, MonotonicNs() - realStart, err);
   return status;
 }

@@ -3,16 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/machine.h"
+
 namespace textshow {
 
 struct PlayOptions {
   std::string carrier;
+  // The carrier as bytes, read in place of the file that carrier names
+  // (which still gives the show's folder and program path).
+  std::optional<std::vector<uint8_t>> carrierBytes;
+  // The show's folder held in memory: every file the show opens comes from
+  // it, and the host's file system is never looked at.
+  std::shared_ptr<const std::vector<MemoryFile>> memoryFiles;
   bool bareScript = false;   // --script
   bool headless = false;
   bool terminal = false;     // the terminal frontend (the default on a terminal)
@@ -40,20 +49,10 @@ struct PlayOptions {
   // that never comes). The PC ran a few thousand script lines a second, so
   // this many lines without a wait would have frozen it for half a minute.
   uint64_t maxLinesWithoutTime = 100000;
+  // A headless run stops (status 4) after this many lines (0: never).
+  uint64_t maxLines = 0;
 };
 
 int PlayShow(const PlayOptions& options, std::ostream& out, std::ostream& err);
-
-struct Machine;
-struct Show;
-
-// Sets up the emulated PC as the options ask (adapter, mouse, sound card,
-// seed, the show's files, frame pacing), before ResetMachine.
-void ApplyMachineOptions(Machine& m, const PlayOptions& options);
-
-// What standard error says when a show ends with a status: the show's
-// message (1), the fatal error and its script line (3), the reason of a
-// headless end (4).
-void ReportShowEnd(const Show& show, int status, const std::string& message, std::ostream& err);
 
 }  // namespace textshow

@@ -12,7 +12,7 @@ int64_t FrontendNow(Frontend& f) {
     case FrontendKind::Window:
       return WindowNow(f.window);
     case FrontendKind::Export:
-      return ExportNow(f.exporter);
+      return HeadlessNow(f.headless);
   }
   return 0;
 }
@@ -29,7 +29,7 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
       WindowPresent(f.window, frame);
       return;
     case FrontendKind::Export:
-      ExportPresent(f.exporter, frame);
+      ExportPresent(f.exporter, f.headless, frame);
       return;
   }
 }
@@ -43,7 +43,7 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
     case FrontendKind::Window:
       return WindowWait(f.window, deadlineNs);
     case FrontendKind::Export:
-      return ExportWait(f.exporter, deadlineNs, forViewer, keyboardEmpty);
+      return ExportWait(f.exporter, f.headless, deadlineNs, forViewer, keyboardEmpty);
   }
   return {};
 }
@@ -55,7 +55,7 @@ void FrontendViewerWait(Frontend& f, const ViewerWait& wait) {
     case FrontendKind::Window:
       return;  // a viewer (or the --keys list) answers whatever the wait is
     case FrontendKind::Export:
-      ExportViewerWait(f.exporter, wait);
+      ExportViewerWait(f.exporter, f.headless, wait);
       return;
   }
 }
@@ -69,7 +69,7 @@ WaitOutcome FrontendPoll(Frontend& f) {
     case FrontendKind::Window:
       return WindowPoll(f.window);
     case FrontendKind::Export:
-      return ExportPoll(f.exporter);
+      return HeadlessPoll(f.headless);
   }
   return {};
 }

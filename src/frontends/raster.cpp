@@ -96,39 +96,70 @@ bool CursorShown(const Frame& frame) {
          frame.cursorColumn >= 1 && frame.cursorColumn <= kFrameColumns;
 }
 
+// How one cell is drawn: its character, its look and whether the cursor
+// is on it (in its on phase).
+struct CellDraw {
+  uint8_t character = 0;
+  CellLook look;
+  bool cursorHere = false;
+};
+
+CellDraw CellToDraw(const Frame& frame, const std::array<uint16_t, kFrameCells>& cells, BlinkPhase phase, int index) {
+  CellDraw d;
+  d.character = static_cast<uint8_t>(cells[static_cast<size_t>(index)] & 0xFF);
+  const uint8_t attribute = static_cast<uint8_t>(cells[static_cast<size_t>(index)] >> 8);
+  d.look = frame.mono ? MonoLook(attribute, phase) : ColourLook(attribute, phase);
+  d.cursorHere = CursorShown(frame) && phase.cursorOn &&
+                 index == (frame.cursorRow - 1) * kFrameColumns + (frame.cursorColumn - 1);
+  return d;
+}
+
+// The cell's 16 lines of nine pixels, bit 8 the leftmost; a set bit is the
+// foreground.
+std::array<unsigned, kCellHeight> CellLines(const CellDraw& d) {
+  std::array<unsigned, kCellHeight> lines{};
+  const std::span<const uint8_t, 16> glyph = VgaGlyph8x16(d.character);
+  // The line-drawing characters carry their 8th column into the 9th.
+  const bool lineGraphics = d.character >= 0xC0 && d.character <= 0xDF;
+  for (int line = 0; line < kCellHeight; ++line) {
+    unsigned bits = 0;
+    if (d.look.glyphShown) {
+      bits = static_cast<unsigned>(glyph[static_cast<size_t>(line)]) << 1;
+      if (lineGraphics) bits |= (bits >> 1) & 1;
+      if (d.look.underline && line == kUnderlineLine) bits = 0x1FF;
+    }
+    // The cursor is drawn in the cell's foreground colour whatever the
+    // phase of blinking text.
+    if (d.cursorHere && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0x1FF;
+    lines[static_cast<size_t>(line)] = bits;
+  }
+  return lines;
+}
+
 // Draws the page into rgb, an image `stride` pixels wide, with its top
 // left corner at x0, y0; the caller has sized the image to hold it.
 void DrawPage(const Frame& frame, BlinkPhase phase, uint8_t* rgb, int stride, int x0, int y0) {
   const std::array<uint16_t, kFrameCells> cells = ShownCells(frame);
-  const bool cursor = CursorShown(frame) && phase.cursorOn;
-  const int cursorCell = (frame.cursorRow - 1) * kFrameColumns + (frame.cursorColumn - 1);
   for (int row = 0; row < kFrameRows; ++row) {
     for (int column = 0; column < kFrameColumns; ++column) {
-      const int index = row * kFrameColumns + column;
-      const uint8_t character = static_cast<uint8_t>(cells[static_cast<size_t>(index)] & 0xFF);
-      const uint8_t attribute = static_cast<uint8_t>(cells[static_cast<size_t>(index)] >> 8);
-      const CellLook look = frame.mono ? MonoLook(attribute, phase) : ColourLook(attribute, phase);
-      const std::span<const uint8_t, 16> glyph = VgaGlyph8x16(character);
-      // The line-drawing characters carry their 8th column into the 9th.
-      const bool lineGraphics = character >= 0xC0 && character <= 0xDF;
-      const bool cursorHere = cursor && index == cursorCell;
+      const CellDraw d = CellToDraw(frame, cells, phase, row * kFrameColumns + column);
+      const std::array<unsigned, kCellHeight> lines = CellLines(d);
       for (int line = 0; line < kCellHeight; ++line) {
-        // Nine bits, bit 8 the leftmost pixel.
-        unsigned bits = 0;
-        if (look.glyphShown) {
-          bits = static_cast<unsigned>(glyph[static_cast<size_t>(line)]) << 1;
-          if (lineGraphics) bits |= (bits >> 1) & 1;
-          if (look.underline && line == kUnderlineLine) bits = 0x1FF;
-        }
-        // The cursor is drawn in the cell's foreground colour whatever the
-        // phase of blinking text.
-        if (cursorHere && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0x1FF;
+        const unsigned bits = lines[static_cast<size_t>(line)];
         uint8_t* p = rgb + (static_cast<size_t>(y0 + row * kCellHeight + line) * static_cast<size_t>(stride) +
                             static_cast<size_t>(x0 + column * kCellWidth)) * 3;
-        for (int x = 0; x < kCellWidth; ++x, p += 3) PutPixel(p, (bits & (0x100u >> x)) ? look.foreground : look.background);
+        for (int x = 0; x < kCellWidth; ++x, p += 3) PutPixel(p, (bits & (0x100u >> x)) ? d.look.foreground : d.look.background);
       }
     }
   }
+}
+
+// The palette index of a colour of the palette (the monochrome shades are
+// palette colours too).
+uint8_t PaletteIndex(uint32_t rgb) {
+  for (int i = 0; i < 16; ++i)
+    if (kPalette[i] == rgb) return static_cast<uint8_t>(i);
+  return 0;
 }
 
 void Fill(RgbImage& image, int width, int height, uint32_t rgb) {
@@ -183,6 +214,29 @@ RgbImage RasterizeFrame(const Frame& frame, BlinkPhase phase) {
   RgbImage image;
   RasterizeFrameInto(frame, phase, image);
   return image;
+}
+
+void RasterizeIndexedInto(const Frame& frame, BlinkPhase phase, std::vector<uint32_t>& drawn, uint8_t* pixels,
+                          int stride, int x0, int y0) {
+  if (drawn.size() != kFrameCells) drawn.assign(kFrameCells, kNothingDrawn);
+  const std::array<uint16_t, kFrameCells> cells = ShownCells(frame);
+  for (int index = 0; index < kFrameCells; ++index) {
+    const CellDraw d = CellToDraw(frame, cells, phase, index);
+    const uint8_t fg = PaletteIndex(d.look.foreground), bg = PaletteIndex(d.look.background);
+    const uint32_t key = d.character | (static_cast<uint32_t>(fg) << 8) | (static_cast<uint32_t>(bg) << 12) |
+                         (static_cast<uint32_t>(d.look.glyphShown) << 16) |
+                         (static_cast<uint32_t>(d.look.underline) << 17) | (static_cast<uint32_t>(d.cursorHere) << 18);
+    if (drawn[static_cast<size_t>(index)] == key) continue;
+    drawn[static_cast<size_t>(index)] = key;
+    const std::array<unsigned, kCellHeight> lines = CellLines(d);
+    const int row = index / kFrameColumns, column = index % kFrameColumns;
+    for (int line = 0; line < kCellHeight; ++line) {
+      const unsigned bits = lines[static_cast<size_t>(line)];
+      uint8_t* p = pixels + static_cast<size_t>(y0 + row * kCellHeight + line) * static_cast<size_t>(stride) +
+                   static_cast<size_t>(x0 + column * kCellWidth);
+      for (int x = 0; x < kCellWidth; ++x) p[x] = (bits & (0x100u >> x)) ? fg : bg;
+    }
+  }
 }
 
 uint32_t BorderColor(const Frame& frame) { return frame.mono ? kMonoBlack : kPalette[frame.border & 15]; }

@@ -96,6 +96,16 @@ inline constexpr uint32_t kMonoBright = 0xFFFFFF;
 void RasterizeFrameInto(const Frame& frame, BlinkPhase phase, RgbImage& out);
 RgbImage RasterizeFrame(const Frame& frame, BlinkPhase phase);
 
+// The page as palette indices (0-15, one byte a pixel, VgaColor's
+// numbers), drawn into pixels, an image `stride` bytes wide, with its top
+// left corner at x0, y0: the same picture as RasterizeFrameInto. drawn
+// holds how each cell was drawn there the last time (empty, or
+// kNothingDrawn, for none): only the cells that look different are drawn
+// again, so that a picture that changed in a few cells costs a few cells.
+inline constexpr uint32_t kNothingDrawn = 0xFFFFFFFF;
+void RasterizeIndexedInto(const Frame& frame, BlinkPhase phase, std::vector<uint32_t>& drawn, uint8_t* pixels,
+                          int stride, int x0, int y0);
+
 // The colour of the overscan margin: the frame's border colour, or black on
 // a monochrome display (which has none).
 uint32_t BorderColor(const Frame& frame);

@@ -195,12 +195,11 @@ int64_t OutputSize(const ExportState& e) {
   return 0;
 }
 
-void ShowProgress(ExportState& e, bool force) {
+void ShowProgress(ExportState& e, int64_t show, bool force) {
   if (!e.options.progress) return;
   int64_t real = MonotonicNs();
   if (!force && real - e.lastProgressNs < kProgressPeriodNs) return;
   e.lastProgressNs = real;
-  int64_t show = e.clock.nowNs;
   double elapsed = static_cast<double>(real - e.realStartNs) / 1e9;
   char line[200];
   int n = std::snprintf(line, sizeof line, "\r\x1b[Kexport: %.1f s of show, %llu pictures, %s, %.0f x real time",
@@ -295,11 +294,9 @@ bool ExportOpen(ExportState& e, const ExportOptions& o, std::string& error) {
   return false;
 }
 
-int64_t ExportNow(ExportState& e) { return HeadlessNow(e.clock); }
-
-void ExportPresent(ExportState& e, const Frame& frame) {
+void ExportPresent(ExportState& e, HeadlessState& h, const Frame& frame) {
   if (e.haveFrame && SameFrame(frame, e.frame)) return;
-  int64_t now = HeadlessNow(e.clock);
+  int64_t now = HeadlessNow(h);
   CheckAtTime(e, now);
   int64_t out = e.haveFrame ? ExportOutputTime(e, now) : 0;
   AdvanceTo(e, out);
@@ -311,7 +308,7 @@ void ExportPresent(ExportState& e, const Frame& frame) {
   Offer(e, frame, BlinkPhaseAt(out), out);
 }
 
-WaitOutcome ExportWait(ExportState& e, int64_t deadlineNs, bool forViewer, bool keyboardEmpty) {
+WaitOutcome ExportWait(ExportState& e, HeadlessState& h, int64_t deadlineNs, bool forViewer, bool keyboardEmpty) {
   WaitOutcome out;
   if (gCaughtSignal != 0 && e.stop == ExportStop::None) {
     e.stop = ExportStop::Interrupted;
@@ -322,7 +319,6 @@ WaitOutcome ExportWait(ExportState& e, int64_t deadlineNs, bool forViewer, bool 
     out.end = WaitEnd::StopReached;
     return out;
   }
-  HeadlessState& h = e.clock;
   int64_t target = deadlineNs;
   bool advancing = false;
   if (forViewer && keyboardEmpty && deadlineNs == kNoDeadline && h.nextUntimed >= h.untimed.size() &&
@@ -351,15 +347,13 @@ WaitOutcome ExportWait(ExportState& e, int64_t deadlineNs, bool forViewer, bool 
       break;
   }
   CheckAtTime(e, HeadlessNow(h));
-  ShowProgress(e, false);
+  ShowProgress(e, HeadlessNow(h), false);
   return out;
 }
 
-WaitOutcome ExportPoll(ExportState& e) { return HeadlessPoll(e.clock); }
-
-void ExportViewerWait(ExportState& e, const ViewerWait& wait) {
+void ExportViewerWait(ExportState& e, HeadlessState& h, const ViewerWait& wait) {
   e.viewer = wait;
-  int64_t now = HeadlessNow(e.clock);
+  int64_t now = HeadlessNow(h);
   e.viewerSinceNs = now;
   if (e.viewerNoted || !e.haveFrame) return;
   e.viewerNoted = true;
@@ -395,8 +389,8 @@ void ExportViewerWait(ExportState& e, const ViewerWait& wait) {
   }
 }
 
-bool ExportFinish(ExportState& e, std::string& error) {
-  int64_t now = HeadlessNow(e.clock);
+bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error) {
+  int64_t now = HeadlessNow(h);
   int64_t end = e.haveFrame ? ExportOutputTime(e, now) : 0;
   AdvanceTo(e, end);
   bool ok = !e.failed;

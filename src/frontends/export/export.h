@@ -53,9 +53,10 @@ enum class ExportStop : uint8_t {
   Interrupted,  // a signal came
 };
 
+// The export's own state; the virtual clock and the --keys events are the
+// headless frontend's (HeadlessState), which every function here is given.
 struct ExportState {
   ExportOptions options;
-  HeadlessState clock;
   // The frame on display since the last change, and when it came, in show
   // time and in output time.
   bool haveFrame = false;
@@ -107,15 +108,13 @@ struct ExportState {
 // False with a reason.
 bool ExportOpen(ExportState& e, const ExportOptions& o, std::string& error);
 
-int64_t ExportNow(ExportState& e);
-void ExportPresent(ExportState& e, const Frame& frame);
-WaitOutcome ExportWait(ExportState& e, int64_t deadlineNs, bool forViewer, bool keyboardEmpty);
-WaitOutcome ExportPoll(ExportState& e);
-void ExportViewerWait(ExportState& e, const ViewerWait& wait);
+void ExportPresent(ExportState& e, HeadlessState& h, const Frame& frame);
+WaitOutcome ExportWait(ExportState& e, HeadlessState& h, int64_t deadlineNs, bool forViewer, bool keyboardEmpty);
+void ExportViewerWait(ExportState& e, HeadlessState& h, const ViewerWait& wait);
 
 // Ends the output at the show time now and renames the file(s) into place.
 // False with a reason (nothing is left under OUT's name then).
-bool ExportFinish(ExportState& e, std::string& error);
+bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error);
 
 // Throws the unfinished output away.
 void ExportAbandon(ExportState& e);

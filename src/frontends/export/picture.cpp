@@ -2,25 +2,18 @@
 // and enlarged.
 #include "frontends/export/picture.h"
 
-#include <array>
 #include <cstring>
 
 namespace textshow {
 
 namespace {
 
-// The palette index of an RGB colour of the VGA palette. Every component of
-// the 16 colours is 00h, 55h, AAh or FFh, so its top two bits tell it.
-uint8_t IndexOf(const uint8_t* p) {
-  static const auto table = [] {
-    std::array<uint8_t, 64> t{};
-    for (int i = 0; i < 16; ++i) {
-      uint32_t c = VgaColor(i);
-      t[((c >> 22) & 3) * 16 + ((c >> 14) & 3) * 4 + ((c >> 6) & 3)] = static_cast<uint8_t>(i);
-    }
-    return t;
-  }();
-  return table[(p[0] >> 6) * 16 + (p[1] >> 6) * 4 + (p[2] >> 6)];
+// The palette index of a colour of the VGA palette (every colour the
+// rasterizer draws is one).
+uint8_t IndexOfColour(uint32_t rgb) {
+  for (int i = 0; i < 16; ++i)
+    if (VgaColor(i) == rgb) return static_cast<uint8_t>(i);
+  return 0;
 }
 
 }  // namespace
@@ -35,14 +28,24 @@ void PictureSize(const PictureOptions& o, int& width, int& height) {
 
 void DrawPicture(const Frame& frame, BlinkPhase phase, const PictureOptions& o, PictureScratch& scratch,
                  IndexedPicture& out) {
-  if (o.border)
-    RasterizePictureInto(frame, phase, scratch.raster);
-  else
-    RasterizeFrameInto(frame, phase, scratch.raster);
-  const int sw = scratch.raster.width, sh = scratch.raster.height;
-  scratch.indexed.resize(static_cast<size_t>(sw) * static_cast<size_t>(sh));
-  const uint8_t* rgb = scratch.raster.rgb.data();
-  for (size_t i = 0; i < scratch.indexed.size(); ++i) scratch.indexed[i] = IndexOf(rgb + 3 * i);
+  const int sw = o.border ? kPictureWidth : kRasterWidth, sh = o.border ? kPictureHeight : kRasterHeight;
+  if (scratch.width != sw || scratch.height != sh) {
+    scratch.width = sw;
+    scratch.height = sh;
+    scratch.indexed.assign(static_cast<size_t>(sw) * static_cast<size_t>(sh), 0);
+    scratch.drawn.clear();
+    scratch.borderIndex = -1;
+  }
+  if (o.border) {
+    int b = IndexOfColour(BorderColor(frame));
+    if (b != scratch.borderIndex) {
+      std::memset(scratch.indexed.data(), b, scratch.indexed.size());
+      scratch.drawn.clear();
+      scratch.borderIndex = b;
+    }
+  }
+  RasterizeIndexedInto(frame, phase, scratch.drawn, scratch.indexed.data(), sw, o.border ? kBorderWidth : 0,
+                       o.border ? kBorderHeight : 0);
 
   int width = 0, height = 0;
   PictureSize(o, width, height);

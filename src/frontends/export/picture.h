@@ -29,10 +29,15 @@ struct IndexedPicture {
 // The size of the pictures the options give.
 void PictureSize(const PictureOptions& o, int& width, int& height);
 
-// The scratch images the drawing reuses from one picture to the next.
+// What the drawing keeps from one picture to the next: the page as
+// indices before stretching, how each of its cells was drawn, and the
+// margin's colour, so that only what changed is drawn again.
 struct PictureScratch {
-  RgbImage raster;
-  std::vector<uint8_t> indexed;  // the raster as indices, before stretching
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> indexed;
+  std::vector<uint32_t> drawn;
+  int borderIndex = -1;
 };
 
 // Draws the frame at the blink phase into out (sized by PictureSize). The
