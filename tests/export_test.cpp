@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 
 #include <unistd.h>
 
@@ -200,14 +199,15 @@ TEST(ExportGif, GifsicleAgreesOnFramesAndDelays) {
     bool ok = false;
     std::string info = testing::Shell("gifsicle --info " + testing::Quoted(gif), &ok);
     ASSERT_TRUE(ok) << c.name;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info, m, std::regex("(\\d+) images"))) << c.name << ": " << info;
+    // "* FILE N images", then "delay 0.02s" for each image.
+    size_t images = info.find(" images");
+    ASSERT_NE(images, std::string::npos) << c.name << ": " << info;
+    size_t number = info.rfind(' ', images - 1);
     GifRead g = ReadGif(gif);
-    EXPECT_EQ(std::stoul(m[1]), g.frames.size()) << c.name;
+    EXPECT_EQ(std::stoul(info.substr(number + 1, images - number - 1)), g.frames.size()) << c.name;
     double sum = 0;
-    std::regex delay("delay ([0-9.]+)s");
-    for (auto it = std::sregex_iterator(info.begin(), info.end(), delay); it != std::sregex_iterator(); ++it)
-      sum += std::stod((*it)[1]) * 1000;
+    for (size_t at = info.find("delay "); at != std::string::npos; at = info.find("delay ", at + 1))
+      sum += std::strtod(info.c_str() + at + 6, nullptr) * 1000;
     EXPECT_NEAR(sum, h.endMs, 10.0) << c.name;
     if (*c.loop) {
       EXPECT_NE(info.find(c.loop), std::string::npos) << c.name << ": " << info;
@@ -354,14 +354,18 @@ struct CastEvent {
 };
 
 std::vector<CastEvent> CastEvents(const std::string& cast) {
+  // Each line after the header: [TIME, "CODE", "DATA"].
   std::vector<CastEvent> out;
-  std::regex event("^\\[([0-9.]+), \"(.)\", (\".*\")\\]$");
   size_t start = cast.find('\n') + 1;
   while (start < cast.size()) {
     size_t nl = cast.find('\n', start);
+    if (nl == std::string::npos) nl = cast.size();
     std::string line = cast.substr(start, nl - start);
-    std::smatch m;
-    if (std::regex_match(line, m, event)) out.push_back({std::stod(m[1]), m[2], m[3], nl + 1});
+    size_t comma = line.find(", \"");
+    if (line.size() > 8 && line[0] == '[' && line.back() == ']' && comma != std::string::npos &&
+        line.compare(comma + 4, 3, "\", ") == 0)
+      out.push_back({std::strtod(line.c_str() + 1, nullptr), line.substr(comma + 3, 1),
+                     line.substr(comma + 7, line.size() - comma - 8), nl + 1});
     start = nl + 1;
   }
   return out;
