@@ -20,6 +20,13 @@ struct DemoFile {
 std::span<const DemoFile> DemoFiles();
 
 inline constexpr const char* kDemoCarrier = "DEMO.EXE";
+inline constexpr const char* kDemoScript = "DEMO.TXT";
+// The script once more, in UTF-8 with LF line ends, for today's editors
+// (written by ExtractDemo only; it plays with --script as DEMO.TXT does).
+inline constexpr const char* kDemoScriptUtf8 = "DEMO.UTF8.TXT";
+
+// The demo's script in UTF-8 with LF line ends.
+std::string ScriptAsUtf8(const DemoFile& script);
 
 // A fresh private folder under the system's temporary folder that holds
 // the demo's files, read-only (files 0444, the folder 0500 once filled).
@@ -42,7 +49,7 @@ bool MakeDemoFolder(DemoFolder& folder, std::string& error);
 void RemoveDemoFolder(DemoFolder& folder);
 
 // Writes the demo's files into dir (made when missing), as ordinary
-// files. Refuses, writing nothing, when a file of the same name is already
+// files, and the script in UTF-8 as well. Refuses, writing nothing, when a file of the same name is already
 // there, so that an edited script is never overwritten.
 bool ExtractDemo(const std::string& dir, std::string& error);
 

@@ -9,11 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/show_file.h"
+
 namespace textshow {
 
 struct PlayOptions {
   std::string carrier;
   bool bareScript = false;   // --script
+  std::optional<ScriptEncoding> encoding;  // --encoding; unset: auto
   bool headless = false;
   bool terminal = false;     // the terminal frontend (the default on a terminal)
   std::string colors;        // --colors: truecolor, 256, 16; empty: as the terminal says

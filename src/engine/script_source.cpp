@@ -41,9 +41,24 @@ bool OpenScript(ScriptSource& s, const std::string& path, bool bareScript, std::
   return true;
 }
 
+bool OpenScriptBytes(ScriptSource& s, std::vector<uint8_t> bytes, std::string& error) {
+  s.memory = std::move(bytes);
+  s.lineNumber = 0;
+  s.scriptStart = 0;
+  // An empty script has no stream at all: it reads as its own end.
+  if (s.memory.empty()) return true;
+  s.file = fmemopen(s.memory.data(), s.memory.size(), "rb");
+  if (!s.file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 void CloseScript(ScriptSource& s) {
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
+  s.memory.clear();
 }
 
 bool AtScriptEnd(ScriptSource& s) {

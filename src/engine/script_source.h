@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textshow {
 
@@ -13,6 +14,7 @@ struct ScriptSource {
   std::FILE* file = nullptr;   // open from start-up to the end
   int64_t scriptStart = 0;     // byte offset of the first script byte
   int lineNumber = 0;          // 1-based number of the line read last
+  std::vector<uint8_t> memory; // the bytes an in-memory script reads (file reads them)
 };
 
 // The script's start from the first six bytes of an MZ header: the image
@@ -26,6 +28,11 @@ int64_t ScriptStartFromHeader(const uint8_t header[6]);
 // shorter than 6 bytes is the fatal error "Input past end of file", one
 // whose header computes a start before the file "Bad record number".
 bool OpenScript(ScriptSource& s, const std::string& path, bool bareScript, std::string& error);
+
+// Opens a bare script held in memory: the script starts at byte 0 and is
+// read exactly as a file with these bytes would be. The source must not
+// be moved while it is open.
+bool OpenScriptBytes(ScriptSource& s, std::vector<uint8_t> bytes, std::string& error);
 
 void CloseScript(ScriptSource& s);
 

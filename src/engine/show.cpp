@@ -31,6 +31,7 @@ bool StartShow(Show& show, const std::string& carrierPath, bool bareScript, std:
   show.store = ScreenStore{};
   show.loop = LoopRecording{};
   StartDigitizedSound(m);
+  if (show.scriptBytes) return OpenScriptBytes(show.source, *show.scriptBytes, error);
   return OpenScript(show.source, carrierPath, bareScript, error);
 }
 

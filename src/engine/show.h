@@ -40,6 +40,9 @@ struct Show {
   uint64_t linesWithoutTime = 0;
   uint64_t maxLinesWithoutTime = 0;  // 0: no limit
   std::optional<Frame> endFrame;     // the display just before the end-of-show clear
+  // A bare script prepared in memory (read as UTF-8, LF line ends): when
+  // set, start-up reads these bytes instead of the carrier's file.
+  std::optional<std::vector<uint8_t>> scriptBytes;
 };
 
 // Start-up: delay calibration, mouse and display detection, the settings,
