@@ -191,8 +191,15 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   // A show file that cannot be played and outputs that cannot be written
   // are reported before the terminal changes or a window opens at all.
   if (!PrepareShowFile(o, *show, err) || !CheckOutputs(o, err)) return 2;
+  // A frame's line is 8 KB: a larger buffer writes many of them at once.
+  // (Declared first, it outlives the file.)
+  std::vector<char> framesBuffer;
   FilePtr frames, trace;
   if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
+  if (frames) {
+    framesBuffer.resize(1 << 20);
+    std::setvbuf(frames.get(), framesBuffer.data(), _IOFBF, framesBuffer.size());
+  }
   // Line by line, so that a reader following the file sees each line as
   // it runs.
   if (trace) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);

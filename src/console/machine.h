@@ -172,4 +172,9 @@ void ResetMachine(Machine& m);
 // the cursor, border and mouse pointer.
 Frame CaptureFrame(const Machine& m);
 
+// Whether the display now shows what frame f holds, without capturing a
+// frame: the cells only (cellsOnly), or the cells and everything else a
+// frame holds. The comparison stops at the first difference.
+bool DisplayShows(const Machine& m, const Frame& f, bool cellsOnly);
+
 }  // namespace textshow
