@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "console/machine.h"
 
 namespace textshow {
 
@@ -27,6 +30,9 @@ inline constexpr const char* kDemoScriptUtf8 = "DEMO.UTF8.TXT";
 
 // The demo's script in UTF-8 with LF line ends.
 std::string ScriptAsUtf8(const DemoFile& script);
+
+// The demo's files as a folder in memory, the carrier among them.
+std::vector<MemoryFile> DemoMemoryFiles();
 
 // A fresh private folder under the system's temporary folder that holds
 // the demo's files, read-only (files 0444, the folder 0500 once filled).

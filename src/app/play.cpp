@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "app/show_setup.h"
 #include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
@@ -118,19 +119,19 @@ bool CheckOutputs(const PlayOptions& o, std::ostream& err) {
   return true;
 }
 
-// Looks at the file named as the show before anything else happens: a
-// folder, an empty file or a file that is neither a carrier nor text is
-// refused; a text without a DOS program header plays as a bare script,
-// with a note. A bare script is prepared in memory (UTF-8, LF line ends).
-bool PrepareShowFile(const PlayOptions& o, Show& show, std::ostream& err) {
+// Looks at the file named as the show (or the bytes given for it) before
+// anything else happens: a folder, an empty file or a file that is
+// neither a carrier nor text is refused; a text without a DOS program
+// header plays as a bare script, with a note. A bare script is handed on
+// prepared in memory (UTF-8, LF line ends).
+bool PrepareShowFile(PlayOptions& o, std::ostream& err) {
   std::string error;
-  FileKind kind = ClassifyFile(o.carrier, error);
-  bool bare = o.bareScript;
+  FileKind kind = o.carrierBytes ? ClassifyBytes(*o.carrierBytes) : ClassifyFile(o.carrier, error);
   if (kind == FileKind::Missing || kind == FileKind::Folder) {
     err << "textshow: " << NotAShowReason(o.carrier, kind, error, "a show") << "\n";
     return false;
   }
-  if (!bare) {
+  if (!o.bareScript) {
     switch (kind) {
       case FileKind::Carrier:
         if (o.encoding) {
@@ -149,7 +150,9 @@ bool PrepareShowFile(const PlayOptions& o, Show& show, std::ostream& err) {
     }
   }
   std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(o.carrier, bytes, error)) {
+  if (o.carrierBytes) {
+    bytes = *o.carrierBytes;
+  } else if (!ReadFileBytes(o.carrier, bytes, error)) {
     err << "textshow: " << error << "\n";
     return false;
   }
@@ -158,39 +161,25 @@ bool PrepareShowFile(const PlayOptions& o, Show& show, std::ostream& err) {
     err << "textshow: " << o.carrier << ": " << error << " (--encoding cp437 reads it byte by byte)\n";
     return false;
   }
-  if (!bare) {
+  if (!o.bareScript) {
     err << "textshow: " << o.carrier << " has no DOS program header; playing it as a bare script"
         << (notes.empty() ? "" : " (" + notes + ")") << "\n";
   }
-  show.scriptBytes = std::move(bytes);
+  o.bareScript = true;
+  o.carrierBytes = std::move(bytes);
   return true;
-}
-
-std::string CarrierFolder(const std::string& carrier) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(carrier, ec);
-  if (ec) p = carrier;
-  return p.parent_path().string();
 }
 
 }  // namespace
 
-int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   auto show = std::make_unique<Show>();
   Machine& m = show->machine;
-  m.crtPortByte = o.mono ? kCrtMono : kCrtColour;
-  m.mouse.installed = !o.noMouse;
-  m.soundCard = !o.noSoundCard;
-  m.seed = o.seed;
-  m.files.carrierPath = o.carrier;
-  m.files.carrierDir = CarrierFolder(o.carrier);
-  m.files.drives = o.drives;
-  m.files.safe = o.safe;
-  m.present.everyWait = o.everyWait;
-
   // A show file that cannot be played and outputs that cannot be written
   // are reported before the terminal changes or a window opens at all.
-  if (!PrepareShowFile(o, *show, err) || !CheckOutputs(o, err)) return 2;
+  PlayOptions o = given;
+  if (!PrepareShowFile(o, err) || !CheckOutputs(o, err)) return 2;
+
   // A frame's line is 8 KB: a larger buffer writes many of them at once.
   // (Declared first, it outlives the file.)
   std::vector<char> framesBuffer;
@@ -203,8 +192,12 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   // Line by line, so that a reader following the file sees each line as
   // it runs.
   if (trace) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);
-  show->trace = trace.get();
-  std::optional<std::vector<ScheduledEvent>> events;
+  WavWriter wav;
+  HeadlessOutputs outputs{frames.get(), trace.get(), o.wav.empty() ? nullptr : &wav};
+  if (o.terminal || o.window) {
+    ConfigureMachine(m, o);
+    show->trace = trace.get();
+  }
   if (o.terminal) {
     m.frontend.kind = FrontendKind::Terminal;
     TerminalOptions options;
@@ -226,18 +219,11 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
   } else {
-    m.frontend.kind = FrontendKind::Headless;
-    HeadlessState& h = m.frontend.headless;
-    h.realtime = o.realtime;
-    std::string keyError;
-    events = ParseKeyList(o.keys, keyError);
-    if (!events) {
-      err << "textshow: --keys: " << keyError << "\n";
+    std::string error;
+    if (!SetUpHeadlessShow(*show, o, outputs, error)) {
+      err << "textshow: " << error << "\n";
       return 2;
     }
-    if (o.stopAfterMs) h.stopAfterNs = *o.stopAfterMs * 1000000;
-    h.frames = frames.get();
-    show->maxLinesWithoutTime = o.realtime ? 0 : o.maxLinesWithoutTime;
   }
   // Whatever happens, the real screen is given back before anything is
   // printed.
@@ -245,41 +231,25 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     Frontend& f;
     ~CloseFrontend() { FrontendClose(f); }
   } closeFrontend{m.frontend};
-  if (o.safe)
-    m.runPolicy = RunPolicy::Skip;
-  else if (o.allowRun)
-    m.runPolicy = RunPolicy::Allow;
-  else
-    m.runPolicy = FrontendIsInteractive(m.frontend) ? RunPolicy::Ask : RunPolicy::Skip;
-  ResetMachine(m);
-  if (events) HeadlessSetEvents(m.frontend.headless, *events);
-  WavWriter wav;
+  if (o.terminal || o.window) {
+    m.runPolicy = RunPolicyFor(o, m.frontend);
+    ResetMachine(m);
+  }
   if (!o.wav.empty() && !WavOpen(wav, o.wav, kAudioRate)) {
     err << "textshow: cannot write " << o.wav << "\n";
     return 2;
   }
-  AudioStart(m, o.wav.empty() ? nullptr : &wav);
+  if (o.terminal || o.window) AudioStart(m, outputs.wav);
 
-  int status = 0;
-  std::string message;
-  try {
-    std::string error;
-    if (!StartShow(*show, o.carrier, o.bareScript, error)) {
-      FrontendClose(m.frontend);
-      err << "textshow: cannot open " << o.carrier << ": " << error << "\n";
-      WavClose(wav);
-      return 2;
-    }
-    RunLines(*show);
-  } catch (const ProgramEnd& e) {
-    status = e.status;
-    message = e.message;
-  } catch (const FatalError& e) {
-    status = 3;
-    message = e.text;
+  RunOutcome outcome = RunShowToEnd(*show, o);
+  if (!outcome.started) {
+    FrontendClose(m.frontend);
+    err << "textshow: " << outcome.message << "\n";
+    WavClose(wav);
+    return 2;
   }
-  CloseScript(show->source);
-  AudioFinish(m);
+  int status = outcome.status;
+  const std::string& message = outcome.message;
   bool wavWritten = WavClose(wav);
   if (!wavWritten) err << "textshow: cannot write " << o.wav << "\n";
 

@@ -97,9 +97,13 @@ FileKind ClassifyFile(const std::string& path, std::string& error) {
   bool ok = ReadDescriptor(fd, kSniffBytes, head, error);
   close(fd);
   if (!ok) return FileKind::Missing;
-  if (head.empty()) return FileKind::Empty;
-  if (IsCarrierStart(head)) return FileKind::Carrier;
-  return LooksLikeText(head) ? FileKind::Text : FileKind::Binary;
+  return ClassifyBytes(head);
+}
+
+FileKind ClassifyBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return FileKind::Empty;
+  if (IsCarrierStart(bytes)) return FileKind::Carrier;
+  return LooksLikeText(bytes) ? FileKind::Text : FileKind::Binary;
 }
 
 std::string NotAShowReason(const std::string& path, FileKind kind, const std::string& error, const char* what) {

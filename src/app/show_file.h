@@ -22,6 +22,9 @@ enum class FileKind {
 // Looks at the file; error holds the reason when it cannot be read.
 FileKind ClassifyFile(const std::string& path, std::string& error);
 
+// The same for bytes given in place of a file.
+FileKind ClassifyBytes(const std::vector<uint8_t>& bytes);
+
 // Reads the whole file. False with a reason (a folder is refused as one).
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
