@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake pkg-config gzip libgtest-dev libgmock-dev libcli11-dev console-data
           libncurses-dev libvterm-dev tmux libsdl2-dev xvfb xdotool
-          dpkg-dev file man-db groff-base bash-completion zsh fish
-          libgif-dev libpng-dev gifsicle asciinema bsdutils)
+          libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libcairo2-dev ffmpeg poppler-utils
+          libgif-dev libpng-dev gifsicle asciinema bsdutils
+          dpkg-dev file man-db groff-base bash-completion zsh fish)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

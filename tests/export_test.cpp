@@ -470,8 +470,8 @@ TEST(ExportCast, AsciinemaShowsEachPageAtItsMarker) {
     std::string part = (dir.path / "part.cast").string(), bytes = (dir.path / "part.out").string();
     testing::WriteBytes(part, cast.substr(0, e.end));
     bool ok = false;
-    testing::Shell("script -qc " + testing::Quoted("asciinema cat " + testing::Quoted(part) + " > " + testing::Quoted(bytes)) +
-                       " /dev/null < /dev/null > /dev/null",
+    testing::Shell("script -qc \"asciinema cat " + testing::Quoted(part) + " > " + testing::Quoted(bytes) +
+                       "\" /dev/null < /dev/null > /dev/null",
                    &ok);
     ASSERT_TRUE(ok) << "asciinema cat failed";
     ExpectTerminalShows(ReadText(bytes), want, "marker " + e.data);
