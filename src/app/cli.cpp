@@ -10,6 +10,9 @@
 #include <sstream>
 
 #include "app/carrier.h"
+#include "app/cli_parse.h"
+#include "app/file_io.h"
+#include "app/lint_command.h"
 #include "app/demo.h"
 #include "app/play.h"
 #include "engine/script_source.h"
@@ -24,34 +27,8 @@ constexpr const char* kDescription =
     "  textshow [play] [OPTIONS] CARRIER   play a show\n"
     "  textshow demo [OPTIONS]             play the built-in demo show (--extract DIR writes its files)\n"
     "  textshow pack SCRIPT -o CARRIER     write a carrier: a minimal MZ image, then the script\n"
-    "  textshow extract CARRIER            print the script of a carrier\n";
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Runs a CLI11 parse; returns an exit status when the program should stop
-// (help, version, a bad command line).
-std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-                         std::ostream& err) {
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    out << "textshow " << TEXTSHOW_VERSION << "\n";
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    err << "textshow: " << e.what() << "\n" << "Run 'textshow --help' for the options.\n";
-    return 2;
-  }
-  return std::nullopt;
-}
+    "  textshow extract CARRIER            print the script of a carrier\n"
+    "  textshow lint SCRIPT|CARRIER        check a script as the player reads it\n";
 
 int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Write a carrier: a minimal DOS MZ image, then the script bytes unchanged.", "textshow pack"};
@@ -224,6 +201,7 @@ int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::os
     if (args[0] == "extract") return RunExtract(rest, out, err);
     if (args[0] == "play") return RunPlay(rest, out, err, stdoutIsTerminal);
     if (args[0] == "demo") return RunDemo(rest, out, err, stdoutIsTerminal);
+    if (args[0] == "lint") return RunLint(rest, out, err);
   }
   return RunPlay(args, out, err, stdoutIsTerminal);
 }

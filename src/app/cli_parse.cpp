@@ -1,0 +1,24 @@
+// The one way every subcommand runs its parser.
+#include "app/cli_parse.h"
+
+namespace textshow {
+
+std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                         std::ostream& err) {
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    out << "textshow " << TEXTSHOW_VERSION << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << "textshow: " << e.what() << "\n" << "Run '" << app.get_name() << " --help' for the options.\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace textshow
