@@ -51,10 +51,9 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
            " (--crlf converts them)\n";
   }
   std::vector<uint8_t> carrier = PackCarrier(bytes);
-  std::ofstream f(output, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(carrier.data()), static_cast<std::streamsize>(carrier.size()));
-  if (!f) {
-    err << "textshow: cannot write " << output << "\n";
+  std::string error;
+  if (!WriteFileSafely(output, carrier, {script}, error)) {
+    err << "textshow: " << error << "\n";
     return 2;
   }
   return 0;
