@@ -13,6 +13,7 @@
 #include "app/cli_parse.h"
 #include "app/file_io.h"
 #include "app/lint_command.h"
+#include "app/screen_command.h"
 #include "app/demo.h"
 #include "app/play.h"
 #include "engine/script_source.h"
@@ -28,7 +29,9 @@ constexpr const char* kDescription =
     "  textshow demo [OPTIONS]             play the built-in demo show (--extract DIR writes its files)\n"
     "  textshow pack SCRIPT -o CARRIER     write a carrier: a minimal MZ image, then the script\n"
     "  textshow extract CARRIER            print the script of a carrier\n"
-    "  textshow lint SCRIPT|CARRIER        check a script as the player reads it\n";
+    "  textshow lint SCRIPT|CARRIER        check a script as the player reads it\n"
+    "  textshow screen convert IN OUT      convert a screen: scr, bin, ans, txt, png\n"
+    "  textshow screen show FILE           print a screen in the terminal\n";
 
 int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Write a carrier: a minimal DOS MZ image, then the script bytes unchanged.", "textshow pack"};
@@ -201,6 +204,7 @@ int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::os
     if (args[0] == "play") return RunPlay(rest, out, err, stdoutIsTerminal);
     if (args[0] == "demo") return RunDemo(rest, out, err, stdoutIsTerminal);
     if (args[0] == "lint") return RunLint(rest, out, err);
+    if (args[0] == "screen") return RunScreen(rest, out, err, stdoutIsTerminal);
   }
   return RunPlay(args, out, err, stdoutIsTerminal);
 }
