@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "app/cli_parse.h"
 #include "app/carrier.h"
@@ -84,32 +85,14 @@ bool IsSourceFolder(const std::filesystem::path& dir) {
   return false;
 }
 
-// A temporary folder with a source folder's files built, removed when the
-// object goes.
-struct BuiltFiles {
-  std::filesystem::path path;
-  ~BuiltFiles() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-};
-
-bool BuildInto(const std::filesystem::path& source, BuiltFiles& built, std::string& error) {
+// The files a source folder's build makes, as a folder in memory.
+bool BuildInMemory(const std::filesystem::path& source, FileSystemView& view, std::string& error) {
   ShowSources sources;
   if (!BuildShowSources(source, sources, error)) return false;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "textshow-lint-XXXXXX").string();
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  if (!mkdtemp(name.data())) {
-    error = "cannot make a temporary folder";
-    return false;
-  }
-  built.path = name.data();
-  std::vector<NamedFile> all = sources.texts;
-  all.insert(all.end(), sources.binary.begin(), sources.binary.end());
-  for (const NamedFile& f : all) {
-    if (!WriteFileSafely((built.path / f.name).string(), f.bytes, {}, error)) return false;
-  }
+  auto files = std::make_shared<std::vector<MemoryFile>>();
+  for (const NamedFile& f : sources.texts) files->push_back(MemoryFile{f.name, f.bytes});
+  for (const NamedFile& f : sources.binary) files->push_back(MemoryFile{f.name, f.bytes});
+  view.memory = files;
   return true;
 }
 
@@ -165,14 +148,12 @@ int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   in.files.carrierPath = file;
   in.files.carrierDir = dir.string();
   // A script in a source folder names the files its build makes.
-  BuiltFiles built;
   if (!IsCarrier(bytes) && IsSourceFolder(dir)) {
     std::string error;
-    if (!BuildInto(dir, built, error)) {
+    if (!BuildInMemory(dir, in.files, error)) {
       err << "textshow: " << error << "\n";
       return 1;
     }
-    in.files.carrierDir = built.path.string();
   }
   std::vector<LintDiagnostic> found = LintScript(in);
   bool errors = false;

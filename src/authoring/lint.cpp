@@ -4,8 +4,6 @@
 // (console/files, screens/library, console/voc).
 #include "authoring/lint.h"
 
-#include <stdio.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -82,6 +80,7 @@ struct ScriptLine {
 struct Linter {
   const LintInput& input;
   Machine machine;
+  ScriptSource source;  // the player's reader over the script
   std::vector<ScriptLine> lines;
   std::vector<LintDiagnostic> out;
   std::map<std::string, int> labels;  // label line as written -> first line
@@ -102,15 +101,10 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 // ReadScriptLine gives it, up to the end or a Ctrl-Z.
 void ReadLines(Linter& l) {
   const std::vector<uint8_t>& bytes = l.input.script;
-  if (bytes.empty()) return;
-  FILE* f = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
-  if (!f) return;
-  ScriptSource source;
-  source.file = f;
-  source.scriptStart = 0;
-  while (!AtScriptEnd(source)) l.lines.push_back(ScriptLine{ReadScriptLine(source)});
-  long stop = std::ftell(f);
-  CloseScript(source);
+  std::string error;
+  if (!OpenScriptBytes(l.source, bytes, true, error)) return;
+  while (!AtScriptEnd(l.source)) l.lines.push_back(ScriptLine{ReadScriptLine(l.source)});
+  long stop = std::ftell(l.source.file.get());
   for (ScriptLine& s : l.lines) s.bareLf = s.raw.find('\n') != std::string::npos;
   // What lies behind a Ctrl-Z is never read; a lone end-of-file mark (and
   // line ends) after it is the DOS convention.
@@ -198,7 +192,7 @@ std::optional<std::pair<std::string, int>> NearLabel(const Linter& l, const std:
 }
 
 void CheckTarget(Linter& l, int n, int column, const std::string& what, const std::string& target) {
-  if (l.labels.count(target)) return;
+  if (ScriptHasLabel(l.source, target)) return;
   std::string message = "no label line reads " + Quote(target) + " exactly, so " + what;
   if (auto near = NearLabel(l, target))
     message += "; the label " + Quote(near->first) + " on line " + std::to_string(near->second) +
@@ -206,47 +200,65 @@ void CheckTarget(Linter& l, int n, int column, const std::string& what, const st
   l.Report(n, column, "label-not-found", message);
 }
 
-// The file a command names, looked up as the player looks it up. Returns
-// the host path when found.
-std::optional<std::string> CheckFile(Linter& l, int n, int column, const std::string& command,
-                                     const std::string& name, bool missingIsError) {
-  std::optional<std::string> path = ResolveDosPath(l.input.files, name);
-  std::error_code ec;
-  if (path && fs::is_regular_file(*path, ec)) {
-    std::string found = fs::path(*path).filename().string();
-    std::string asked = name.substr(name.find_last_of("\\/:") == std::string::npos ? 0 : name.find_last_of("\\/:") + 1);
-    if (found != asked)
-      l.Report(n, column, "file-name",
-               command + " names " + asked + "; the file found is " + found +
-                   " (names are matched ignoring case, and cut to 8.3)");
-    return path;
+// The names of the files in the carrier's folder (and its subfolders, a
+// few levels down) or in the folder in memory, for the hint of a missing
+// file; paths relative to the folder.
+std::vector<std::string> FolderFiles(const FileSystemView& view) {
+  std::vector<std::string> out;
+  if (view.memory) {
+    for (const MemoryFile& f : *view.memory) out.push_back(f.name);
+    return out;
   }
-  // Which file would match if only the folder or drive differed: a file
-  // anywhere in the carrier's folder whose name matches by DOS's rules.
-  std::string last = name.substr(name.find_last_of("\\/:") == std::string::npos ? 0 : name.find_last_of("\\/:") + 1);
+  std::error_code ec;
+  fs::path root = view.carrierDir.empty() ? fs::path(".") : fs::path(view.carrierDir);
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it.depth() >= 3) it.disable_recursion_pending();
+    if (it->is_regular_file(ec)) out.push_back(fs::relative(it->path(), root, ec).string());
+    if (out.size() >= 4096) break;
+  }
+  return out;
+}
+
+std::string LastComponent(const std::string& name) {
+  size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// The file a command names, looked up as the player looks it up (a file
+// found through a wildcard or a folder counts as missing, as the player's
+// reads refuse them). Returns its bytes when found.
+std::optional<std::vector<uint8_t>> CheckFile(Linter& l, int n, int column, const std::string& command,
+                                              const std::string& name, bool missingIsError) {
+  FileRead f = ReadDosFile(l.machine, name, 16u << 20);
+  if (f.error == FileError::None || f.error == FileError::TooLarge) {
+    // On disk: say when only the rules for case and the 8.3 cut found it.
+    if (std::optional<std::string> path = ResolveDosPath(l.input.files, name)) {
+      std::string found = fs::path(*path).filename().string();
+      std::string asked = LastComponent(name);
+      if (found != asked)
+        l.Report(n, column, "file-name",
+                 command + " names " + asked + "; the file found is " + found +
+                     " (names are matched ignoring case, and cut to 8.3)");
+    }
+    return f.bytes;
+  }
+  // Which file would match if only the folder or the drive differed: one
+  // whose name matches by DOS's rules (any case, the 8.3 cut).
+  std::string last = LastComponent(name);
   std::string hint;
-  if (!last.empty() && !l.input.files.carrierDir.empty()) {
-    fs::path root = l.input.files.carrierDir;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (it.depth() > 3) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      if (!it->is_regular_file(ec)) continue;
-      if (DosWildcardMatch(last, it->path().filename().string())) {
-        hint = "; " + fs::relative(it->path(), root, ec).string() + " in the carrier's folder would match";
+  if (!last.empty() && last.find_first_of("?*") == std::string::npos)
+    for (const std::string& file : FolderFiles(l.input.files))
+      if (DosWildcardMatch(last, LastComponent(file))) {
+        hint = "; " + file + " in the carrier's folder would match";
         break;
       }
-    }
-  }
-  std::string message = command + " names " + name + ", which is not found";
-  if (missingIsError) {
+  std::string message = command + " names " + name + ", which is not found (" + FileErrorText(f.error) + ")";
+  if (missingIsError)
     l.Report(n, column, "file-missing", message + hint);
-  } else {
-    LintDiagnostic d{n, column, LintSeverity::Warning, "file-missing", message + " (the sound is not played)" + hint};
-    l.out.push_back(d);
-  }
+  else
+    l.out.push_back(LintDiagnostic{n, column, LintSeverity::Warning, "file-missing",
+                                   message + "; the sound is not played" + hint});
   return std::nullopt;
 }
 
@@ -326,11 +338,10 @@ bool CheckCommand(Linter& l, int n, int m, const std::string& line) {
         return true;
       }
       CheckEffect(l, n, "LOAD", v[0]);
-      if (auto path = CheckFile(l, n, 6, "LOAD", a.text, true)) {
-        FileRead f = ReadDosFile(l.machine, a.text, 1u << 20);
-        if (f.error == FileError::None && (f.bytes.size() < 7 || f.bytes[0] != 0xFD))
+      if (auto bytes = CheckFile(l, n, 6, "LOAD", a.text, true)) {
+        if (bytes->size() < 7 || (*bytes)[0] != 0xFD)
           l.Report(n, 6, "file-kind", a.text + " is not a screen file (no memory-image header)");
-        else if (f.error == FileError::None && f.bytes.size() < 4007)
+        else if (bytes->size() < 4007 || ((*bytes)[5] | ((*bytes)[6] << 8)) < 4000)
           l.Report(n, 6, "file-kind",
                    a.text + " holds fewer than the 4000 bytes of a screen; the rest keeps what was there");
       }
@@ -341,9 +352,9 @@ bool CheckCommand(Linter& l, int n, int m, const std::string& line) {
     case kOpen: {
       std::string file = LibraryFileName(a.text);
       l.libraryOpened = false;
-      if (CheckFile(l, n, 6, "OPEN", file, true)) {
+      if (auto bytes = CheckFile(l, n, 6, "OPEN", file, true)) {
         l.library = ScreenLibrary{};
-        if (LoadLibrary(l.machine, file, l.library) != 0)
+        if (ReadLibraryBytes(*bytes, l.library) != 0)
           l.Report(n, 6, "file-kind", file + " is not a screen library: OPEN stops the show");
         else
           l.libraryOpened = true;
@@ -413,9 +424,8 @@ bool CheckCommand(Linter& l, int n, int m, const std::string& line) {
       if (v[0] >= 1) CheckFile(l, n, 7, "XPLAY", a.text, true);
       return false;
     case kSbplay:
-      if (auto path = CheckFile(l, n, 8, "SBPLAY", a.text, false)) {
-        FileRead f = ReadDosFile(l.machine, a.text, 1u << 20);
-        if (f.error == FileError::None && !VocHeaderValid(f.bytes))
+      if (auto bytes = CheckFile(l, n, 8, "SBPLAY", a.text, false)) {
+        if (!VocHeaderValid(*bytes))
           l.Report(n, 8, "file-kind", a.text + " is not a Creative Voice File: nothing is played");
       }
       return false;
@@ -596,7 +606,7 @@ const char* LintSeverityName(LintSeverity s) {
 }
 
 std::vector<LintDiagnostic> LintScript(const LintInput& input) {
-  Linter l{input, Machine{}, {}, {}, {}, false, {}, {}};
+  Linter l{input, Machine{}, {}, {}, {}, {}, false, {}, {}};
   l.machine.frontend.kind = FrontendKind::Headless;
   l.machine.files = input.files;
   ReadLines(l);

@@ -9,6 +9,7 @@
 #include "authoring/screen_file.h"
 #include "authoring/screen_picture.h"
 #include "authoring/screen_text.h"
+#include "screens/store.h"
 
 namespace textshow {
 
@@ -73,11 +74,15 @@ std::optional<ScreenReading> ReadScreen(ScreenFormat format, std::span<const uin
         error = "not a screen file (no memory-image header)";
         return std::nullopt;
       }
+      // As LOAD reads it: the header's length, at most 4000 bytes.
+      std::vector<Cell> slot(kScreenBytes / 2, MakeCell(' ', 0x07));
+      ReadScreenData(bytes, slot);
       out.art = BlankScreen();
-      std::span<const uint8_t> data = bytes.subspan(kImageHeader, std::min(kScreenBytes, bytes.size() - kImageHeader));
-      CellsFromBytes(data, out.art);
-      if (data.size() < kScreenBytes)
-        out.notes.push_back("the screen file holds " + std::to_string(data.size()) +
+      for (size_t i = 0; i < slot.size(); ++i) out.art.cells[i] = ArtCell{CellCharacter(slot[i]), CellAttribute(slot[i])};
+      size_t length = std::min({static_cast<size_t>(bytes[5] | (bytes[6] << 8)), kScreenBytes,
+                                bytes.size() - kImageHeader});
+      if (length < kScreenBytes)
+        out.notes.push_back("the screen file holds " + std::to_string(length) +
                             " of the 4000 bytes of a screen; the rest is blank");
       return out;
     }

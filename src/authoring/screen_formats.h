@@ -33,8 +33,9 @@ struct ScreenReading {
   std::vector<std::string> notes;
 };
 
-// Reads a screen. SCR: the memory-image header (FDh) and up to 4000 data
-// bytes, as LOAD reads it (fewer: the rest blank, noted). BIN: 4000 bytes
+// Reads a screen. SCR: the memory-image header (FDh) and as many data
+// bytes as its length gives, at most 4000, as LOAD reads it (fewer: the
+// rest blank, noted). BIN: 4000 bytes
 // (a SAUCE record after them is allowed); fewer whole rows are padded with
 // blanks. ANS: ansi_art.h. Text: the text form; a rectangle is placed on a
 // blank screen. PNG: screen_picture.h. Refused with a one-line reason.
