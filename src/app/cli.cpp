@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -10,28 +11,57 @@
 #include <sstream>
 
 #include "app/carrier.h"
+#include "app/cli_listing.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
 #include "app/lint_command.h"
 #include "app/screen_command.h"
 #include "app/demo.h"
+#include "app/help.h"
 #include "app/play.h"
+#include "app/version.h"
 #include "engine/script_source.h"
 
 namespace textshow {
 
 namespace {
 
-constexpr const char* kDescription =
-    "textshow plays DOS text-mode presentation shows: a script appended behind a DOS\n"
-    "executable image (the carrier), with its screens, libraries, music and sounds.\n\n"
-    "  textshow [play] [OPTIONS] CARRIER   play a show\n"
-    "  textshow demo [OPTIONS]             play the built-in demo show (--extract DIR writes its files)\n"
-    "  textshow pack SCRIPT -o CARRIER     write a carrier: a minimal MZ image, then the script\n"
-    "  textshow extract CARRIER            print the script of a carrier\n"
-    "  textshow lint SCRIPT|CARRIER        check a script as the player reads it\n"
-    "  textshow screen convert IN OUT      convert a screen: scr, bin, ans, txt, png\n"
-    "  textshow screen show FILE           print a screen in the terminal\n";
+// The subcommands, in the order the help and the manual list them. A
+// subcommand exists only through this table: the dispatch, the help text,
+// the manual page and the shell completions all read it.
+enum class Subcommand { Play, Demo, Pack, Extract, Lint, Screen, Help, Version };
+
+struct SubcommandWord {
+  const char* name;
+  Subcommand id;
+  const char* synopsis;  // the arguments after the name, as the help shows them
+  const char* summary;
+};
+
+constexpr SubcommandWord kSubcommands[] = {
+    {"play", Subcommand::Play, "[OPTIONS] CARRIER", "play a show (the word play may be left out)"},
+    {"demo", Subcommand::Demo, "[OPTIONS]", "play the built-in demo show (--extract DIR writes its files)"},
+    {"pack", Subcommand::Pack, "SCRIPT -o CARRIER", "write a carrier: a minimal MZ image, then the script"},
+    {"extract", Subcommand::Extract, "CARRIER", "print the script of a carrier"},
+    {"lint", Subcommand::Lint, "SCRIPT|CARRIER", "check a script as the player reads it"},
+    {"screen", Subcommand::Screen, "convert|show ...", "convert a screen (scr, bin, ans, txt, png), or print it"},
+    {"help", Subcommand::Help, "[TOPIC]", "the show language: the commands, the effects, the file formats"},
+    {"version", Subcommand::Version, "", "print the version and the git revision it was built from"},
+};
+
+// The description of textshow --help: what textshow is, and the table.
+std::string Description() {
+  std::string text =
+      "textshow plays DOS text-mode presentation shows: a script appended behind a DOS\n"
+      "executable image (the carrier), with its screens, libraries, music and sounds.\n\n";
+  for (const SubcommandWord& w : kSubcommands) {
+    std::string usage = std::string("textshow ") + w.name + (*w.synopsis ? " " : "") + w.synopsis;
+    if (usage.size() < 36) usage.resize(36, ' ');
+    text += "  " + usage + " " + w.summary + "\n";
+  }
+  text += "\nEach subcommand has --help; textshow help lists the commands of a show's script.\n";
+  return text;
+}
 
 int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Write a carrier: a minimal DOS MZ image, then the script bytes unchanged.", "textshow pack"};
@@ -87,8 +117,8 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
 }
 
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
-  CLI::App app{kDescription, "textshow"};
-  app.set_version_flag("--version", std::string("textshow ") + TEXTSHOW_VERSION);
+  CLI::App app{Description(), "textshow"};
+  app.set_version_flag("--version", VersionText(), "print the version and the git revision it was built from");
   PlayOptions o;
   std::vector<std::string> drives;
   int64_t stopAfter = -1;
@@ -164,6 +194,12 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                  "DEMO.TXT, the screens, the library, the music file and the sounds")
       ->type_name("DIR");
   app.allow_extras();
+  // The play options the demo refuses: it plays its own carrier.
+  const std::vector<std::string> refused = {"--script"};
+  if (args.size() == 1 && args[0] == kCliListingFlag) {
+    out << CliListing(app) << CliListingForward("play", refused);
+    return 0;
+  }
   if (auto status = Parse(app, args, out, err)) return *status;
   std::string error;
   if (!extract.empty()) {
@@ -179,7 +215,7 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   std::vector<std::string> rest = app.remaining();
   for (const std::string& a : rest) {
-    if (a == "--script") {
+    if (std::find(refused.begin(), refused.end(), a) != refused.end()) {
       err << "textshow: the demo plays its own carrier; --script does not apply\n";
       return 2;
     }
@@ -194,17 +230,56 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return RunPlay(playArgs, out, err, stdoutIsTerminal);
 }
 
+int RunHelpWord(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Print the reference of the show language: textshow help lists the commands, the\n"
+               "effects and the file formats; textshow help LOAD prints one of them.",
+               "textshow help"};
+  std::vector<std::string> topic;
+  app.add_option("TOPIC", topic, "a command (LOAD, SHADOW ON, ...), effects, language or a file format");
+  if (auto status = Parse(app, args, out, err)) return *status;
+  return RunHelp(topic, out, err);
+}
+
+int RunVersion(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Print the version of textshow and the git revision it was built from.", "textshow version"};
+  if (auto status = Parse(app, args, out, err)) return *status;
+  out << VersionText() << "\n";
+  return 0;
+}
+
+int RunSubcommand(Subcommand s, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  bool stdoutIsTerminal) {
+  switch (s) {
+    case Subcommand::Play: return RunPlay(args, out, err, stdoutIsTerminal);
+    case Subcommand::Demo: return RunDemo(args, out, err, stdoutIsTerminal);
+    case Subcommand::Pack: return RunPack(args, out, err);
+    case Subcommand::Extract: return RunExtract(args, out, err);
+    case Subcommand::Lint: return RunLint(args, out, err);
+    case Subcommand::Screen: return RunScreen(args, out, err, stdoutIsTerminal);
+    case Subcommand::Help: return RunHelpWord(args, out, err);
+    case Subcommand::Version: return RunVersion(args, out, err);
+  }
+  return 2;
+}
+
+// The listing of every subcommand's definitions, for the manual page and
+// the shell completions that the build makes from it.
+int PrintFullListing(std::ostream& out, std::ostream& err) {
+  for (const SubcommandWord& w : kSubcommands) {
+    out << CliListingSubcommand(w.name, w.synopsis, w.summary, w.id == Subcommand::Play);
+    if (int status = RunSubcommand(w.id, {kCliListingFlag}, out, err, false); status != 0) return status;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
   if (!args.empty()) {
+    if (args.size() == 1 && args[0] == kCliListingFlag) return PrintFullListing(out, err);
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "pack") return RunPack(rest, out, err);
-    if (args[0] == "extract") return RunExtract(rest, out, err);
-    if (args[0] == "play") return RunPlay(rest, out, err, stdoutIsTerminal);
-    if (args[0] == "demo") return RunDemo(rest, out, err, stdoutIsTerminal);
-    if (args[0] == "lint") return RunLint(rest, out, err);
-    if (args[0] == "screen") return RunScreen(rest, out, err, stdoutIsTerminal);
+    for (const SubcommandWord& w : kSubcommands)
+      if (args[0] == w.name) return RunSubcommand(w.id, rest, out, err, stdoutIsTerminal);
   }
   return RunPlay(args, out, err, stdoutIsTerminal);
 }
