@@ -158,6 +158,7 @@ TEST(Lint, EveryRuleHasACase) {
   for (const RuleCase& c : kRuleCases) covered.insert(c.rule);
   covered.insert("bare-lf");  // byte-level rules: cases below
   covered.insert("ctrl-z");
+  covered.insert("encoding");  // the command line's case below
   for (const LintRule& r : LintRules()) EXPECT_TRUE(covered.count(r.name)) << r.name << " has no case";
 }
 
@@ -289,8 +290,8 @@ TEST(LintCommand, BadCommandLinesAndFiles) {
   EXPECT_EQ(RunCli({"lint", "--help"}).status, 0);
 }
 
-// A carrier is read behind its image; a source with LF line ends in UTF-8
-// reads as pack --crlf and the demo's build make it.
+// A carrier is read behind its image; a bare script as play reads it (UTF-8,
+// LF line ends where it has no CR).
 TEST(LintCommand, CarriersAndSources) {
   ShowFolder folder;
   std::string script = "LOAD TITLE.SCR 1\r\nGOTO :NOWHERE\r\n";
@@ -307,7 +308,9 @@ TEST(LintCommand, CarriersAndSources) {
   EXPECT_EQ(r.out, "");
   WriteBytes(source, "COLOR 15,1\nAT 2,2\nPRINT \"\xe2\x82\xac\"\nSTOP\n");  // the euro sign has no glyph
   r = RunCli({"lint", source});
-  EXPECT_NE(r.out.find(":3:8: warning: U+20AC"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(":3:8: error: U+20AC is no code page 437 glyph"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("[bare-lf]"), std::string::npos) << r.out;
 }
 
 // The demo, from its sources and as it is built, and the example.

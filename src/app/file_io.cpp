@@ -28,7 +28,7 @@ bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
-    error = path + " is a folder";
+    error = "cannot write " + path + ": it is a folder";
     return false;
   }
   for (const std::string& in : inputs) {

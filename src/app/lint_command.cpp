@@ -1,7 +1,6 @@
 // textshow lint SCRIPT|CARRIER: reads the script as the player will (the
-// bytes behind a carrier's image, or a script source as `pack --crlf` and
-// the demo's build turn it into one), and prints the lint's findings in
-// the compiler style or as JSON.
+// bytes behind a carrier's image, or a bare script as play reads one), and
+// prints the lint's findings in the compiler style or as JSON.
 #include "app/lint_command.h"
 
 #include <cstdio>
@@ -11,10 +10,9 @@
 #include "app/cli_parse.h"
 #include "app/carrier.h"
 #include "app/file_io.h"
+#include "app/show_file.h"
 #include "authoring/demo_sources.h"
-#include "authoring/dos_text.h"
 #include "authoring/lint.h"
-#include "authoring/utf8.h"
 #include "engine/script_source.h"
 #include "engine/trace.h"
 #include "frontends/cp437.h"
@@ -37,39 +35,28 @@ std::string ToUtf8(const std::string& bytes) {
   return out;
 }
 
-bool IsCarrier(const std::vector<uint8_t>& bytes) {
-  return bytes.size() >= 2 && ((bytes[0] == 'M' && bytes[1] == 'Z') || (bytes[0] == 'Z' && bytes[1] == 'M'));
-}
-
-// A script source: UTF-8 with characters beyond ASCII becomes code page
-// 437 (what the demo's build does), and lines ended by LF alone get CR LF
-// (what pack --crlf does) when no line ends with CR LF already.
-void ReadSource(const std::vector<uint8_t>& bytes, LintInput& in) {
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  bool ascii = std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; });
-  size_t bad = 0;
+// A bare script as the player reads it (UTF-8 beyond ASCII turned into
+// code page 437, LF line ends where the script has no CR); what cannot be
+// read goes into the input as a finding.
+void ReadBareScript(const std::vector<uint8_t>& bytes, ScriptEncoding encoding, LintInput& in) {
   in.script = bytes;
-  if (!ascii && DecodeUtf8(text, bad)) {
-    std::string error;
-    if (auto encoded = EncodeDosText(text, error)) {
-      in.script = *encoded;
-    } else {
-      in.encodingError = error;
-      int line = 1, column = 1;
-      if (std::sscanf(error.c_str(), "line %d, column %d", &line, &column) == 2) {
-        in.encodingErrorLine = line;
-        in.encodingErrorColumn = column;
-        in.encodingError = error.substr(error.find(": ") + 2);
-      }
+  std::string notes, error;
+  if (!PrepareBareScript(in.script, encoding, notes, error)) {
+    // Play refuses it; the rest is checked as its bytes stand.
+    in.encodingError = error;
+    size_t at = error.find("line ");
+    int line = 1, column = 1;
+    if (at != std::string::npos && std::sscanf(error.c_str() + at, "line %d, column %d", &line, &column) == 2) {
+      in.encodingErrorLine = line;
+      in.encodingErrorColumn = column;
+      size_t colon = error.find(": ", at);
+      if (colon != std::string::npos) in.encodingError = error.substr(colon + 2);
     }
+    in.script = bytes;
+    notes.clear();
+    PrepareBareScript(in.script, ScriptEncoding::Cp437, notes, error);
   }
-  bool anyCrLf = false;
-  for (size_t i = 1; i < in.script.size(); ++i)
-    if (in.script[i] == '\n' && in.script[i - 1] == '\r') anyCrLf = true;
-  if (!anyCrLf && HasBareLineFeeds(in.script)) {
-    in.script = WithCrLf(in.script);
-    in.convertedLineEnds = true;
-  }
+  in.convertedLineEnds = notes.find("lines end with LF") != std::string::npos;
 }
 
 // Whether a folder is a show's source folder (screens in the text form,
@@ -101,17 +88,22 @@ bool BuildInMemory(const std::filesystem::path& source, FileSystemView& view, st
 int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Check a show's script the way the player reads it, and report what it will do differently\n"
                "from what was most likely meant, as FILE:LINE:COLUMN: error|warning|note: message [rule].\n"
-               "A carrier is read behind its MZ image; a script source may be UTF-8 and end its lines\n"
-               "with LF (as pack --crlf takes it). Files are looked up beside the script or carrier.\n"
+               "A carrier is read behind its MZ image, a bare script as play reads one (UTF-8 and LF line\n"
+               "ends allowed). Files are looked up beside the script or carrier.\n"
                "Exit status: 0 no errors, 1 errors, 2 a bad command line or an unreadable file.",
                "textshow lint"};
-  std::string file, format = "text";
+  std::string file, format = "text", encoding = "auto";
   bool bare = false, rules = false;
   app.add_option("FILE", file, "the script source or the carrier to check")->type_name("SCRIPT|CARRIER");
   app.add_flag("--script", bare, "FILE is a bare script even though it begins with MZ");
   app.add_option("--format", format, "the report: text (one line a finding) or json (an array of objects)")
       ->type_name("text|json")
       ->check(CLI::IsMember({"text", "json"}));
+  app.add_option("--encoding", encoding,
+                 "a bare script's characters: cp437, utf-8, or auto (UTF-8 when it is UTF-8 beyond ASCII), as play"
+                 " reads it")
+      ->type_name("ENCODING")
+      ->check(CLI::IsMember({"auto", "cp437", "utf-8", "utf8"}));
   app.add_flag("--rules", rules, "list the rules with their severity and what each finds, and exit");
   if (auto status = Parse(app, args, out, err)) return *status;
   if (rules) {
@@ -129,7 +121,8 @@ int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   LintInput in;
-  if (!bare && IsCarrier(bytes)) {
+  bool carrier = !bare && ClassifyBytes(bytes) == FileKind::Carrier;
+  if (carrier) {
     if (bytes.size() < 6) {
       err << "textshow: " << file << " is shorter than an MZ header\n";
       return 2;
@@ -141,14 +134,14 @@ int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     in.script.assign(bytes.begin() + start, bytes.end());
   } else {
-    ReadSource(bytes, in);
+    ReadBareScript(bytes, *ParseScriptEncoding(encoding), in);
   }
   std::filesystem::path dir = std::filesystem::path(file).parent_path();
   if (dir.empty()) dir = ".";
   in.files.carrierPath = file;
   in.files.carrierDir = dir.string();
   // A script in a source folder names the files its build makes.
-  if (!IsCarrier(bytes) && IsSourceFolder(dir)) {
+  if (!carrier && IsSourceFolder(dir)) {
     std::string error;
     if (!BuildInMemory(dir, in.files, error)) {
       err << "textshow: " << error << "\n";

@@ -57,6 +57,7 @@ const std::vector<LintRule> kRules = {
     {"stray-loop", LintSeverity::Warning, "a LOOP line outside a DOLOOP block: it does nothing"},
     {"run-line", LintSeverity::Note, "a RUN line: the viewer is asked before it runs"},
     {"bare-lf", LintSeverity::Warning, "a line ended by LF alone: the player ends lines at CR, so it runs into the next"},
+    {"encoding", LintSeverity::Error, "a bare script in UTF-8 with a character that has no code page 437 glyph: play refuses it"},
     {"not-cp437", LintSeverity::Warning, "bytes that are not code page 437 text (UTF-8, NUL)"},
     {"ctrl-z", LintSeverity::Warning, "text after a Ctrl-Z, where the reader stops"},
     {"long-line", LintSeverity::Warning, "a line longer than the player's strings hold (32767 characters)"},
@@ -480,7 +481,8 @@ void CheckBytes(Linter& l) {
     }
   }
   if (!l.input.encodingError.empty())
-    l.Report(l.input.encodingErrorLine, l.input.encodingErrorColumn, "not-cp437", l.input.encodingError);
+    l.Report(std::max(1, l.input.encodingErrorLine), l.input.encodingErrorColumn, "encoding",
+             l.input.encodingError + ": play refuses the script (--encoding cp437 reads it byte by byte)");
 }
 
 // The lines in reading order: labels, menus, loops, commands.

@@ -37,8 +37,8 @@ struct LintInput {
   // The lines' ends were LF alone in the author's file and have been
   // turned into CR LF (a script source): bare LF is not reported.
   bool convertedLineEnds = false;
-  // Set when the author's file was UTF-8 that could not be turned into
-  // code page 437: the reason, with its line and column.
+  // Set when play refuses the bare script's characters (UTF-8 that has no
+  // code page 437 form): the reason, and its line and column.
   std::string encodingError;
   int encodingErrorLine = 0;
   int encodingErrorColumn = 0;
