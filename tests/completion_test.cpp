@@ -44,13 +44,20 @@ const std::vector<Case>& Cases() {
       {"textshow --headless SH", {"SHOW.EXE"}, {}},
       {"textshow --wav ", {"SHOW.EXE"}, {}},
       {"textshow --seed ", {}, {"SHOW.EXE"}},
+      {"textshow --drive ", {}, {"shows", "SHOW.EXE"}},
+      {"textshow demo --extract ", {"shows"}, {"SHOW.EXE"}},
       {"textshow help SHA", {"SHADOW-ON", "SHADOW-OFF", "SHAKE"}, {"LOAD"}},
   };
   return cases;
 }
 
 void Check(const Case& c, const std::string& offered, const char* shell) {
-  std::string padded = " " + offered + " ";
+  // A folder is offered as "shows" or "shows/", as the shell has it.
+  std::string padded;
+  for (char ch : " " + offered + " ") {
+    if (ch == ' ' && !padded.empty() && padded.back() == '/') padded.pop_back();
+    padded += ch;
+  }
   for (const std::string& w : c.offers)
     EXPECT_NE(padded.find(" " + w + " "), std::string::npos) << shell << ": \"" << c.line << "\" lacks " << w
                                                              << "; offered:" << padded;
