@@ -71,6 +71,7 @@ run_target() {
   [ -d "fuzz/corpus/$name" ] && corpora+=("fuzz/corpus/$name")
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    /usr/bin/time -f "cpu seconds: %U %S" -o "$dir/fuzz/logs/$name.cpu" \
     "$dir/fuzz/fuzz_$name" "${args[@]}" "${corpora[@]}"
 }
 
@@ -84,26 +85,31 @@ summary() {
   runs=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<< "$done")
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$done")
   rate=$(sed -n 's/.* exec\/s: \([0-9]*\).*/\1/p' <<< "$done")
+  # Executions per second of processor time: what one core gives, however
+  # busy the machine is.
+  local cpu perCore=""
+  cpu=$(sed -n 's/^cpu seconds: \([0-9.]*\) \([0-9.]*\)/\1 \2/p' "$dir/fuzz/logs/$name.cpu" 2>/dev/null)
+  [ -n "$cpu" ] && [ -n "$runs" ] && perCore=$(awk -v r="$runs" -v c="$cpu" 'BEGIN { split(c, t, " "); s = t[1] + t[2]; if (s > 0) printf "%d", r / s }')
   local verdict=ok
   [ "$status" -eq 0 ] || verdict="FAILED (status $status, see $log; input in $dir/fuzz/findings/$name/)"
   if [ -n "$cov" ] && [ -n "$edges" ]; then
-    printf '%-12s %9s runs %7s exec/s  cov %5s of %5s edges (%s %%)  %s\n' "$name" "$runs" "$rate" "$cov" "$edges" \
-      "$(awk -v a="$cov" -v b="$edges" 'BEGIN { printf "%.1f", 100 * a / b }')" "$verdict"
+    printf '%-12s %9s runs %7s exec/s (%7s a CPU second)  cov %5s of %5s edges (%s %%)  %s\n' "$name" "$runs" \
+      "$rate" "${perCore:-?}" "$cov" "$edges" "$(awk -v a="$cov" -v b="$edges" 'BEGIN { printf "%.1f", 100 * a / b }')" \
+      "$verdict"
   else
     printf '%-12s %s\n' "$name" "$verdict"
   fi
 }
 
+mkdir -p "$dir/fuzz/logs"
 if [ "$what" != all ]; then
   log=$dir/fuzz/logs/$what.log
-  mkdir -p "$(dirname "$log")"
   status=0
   run_target "$what" 2>&1 | tee "$log" || status=$?
   summary "$what" "$log" "$status"
   exit "$status"
 fi
 
-mkdir -p "$dir/fuzz/logs"
 pids=()
 names=()
 for name in $(targets); do

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake pkg-config gzip libgtest-dev libgmock-dev libcli11-dev console-data
           libncurses-dev libvterm-dev tmux libsdl2-dev xvfb xdotool
-          dpkg-dev file man-db groff-base bash-completion zsh fish clang-14 libclang-rt-14-dev)
+          dpkg-dev file man-db groff-base bash-completion zsh fish clang-14 libclang-rt-14-dev time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

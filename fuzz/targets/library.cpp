@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return machine;
   }();
   int entries = library.words.empty() ? 0 : library.words[0];
-  // Every entry that lies in the words, but no more than a screenful of
-  // them: a count of 32767 over a short body stops at the body anyway.
-  for (int i = 1; i <= entries && i <= 64 && 7 * static_cast<size_t>(i) + 6 < library.words.size(); ++i) {
+  // Every entry that lies in the words, but no more than 16 of them (the
+  // reader and unpacker are the same for each).
+  for (int i = 1; i <= entries && i <= 16 && 7 * static_cast<size_t>(i) + 6 < library.words.size(); ++i) {
     std::string name;
     for (int j = 0; j < 8; ++j) {
       uint16_t w = static_cast<uint16_t>(library.words[7 * static_cast<size_t>(i) + 3 + static_cast<size_t>(j / 2)]);

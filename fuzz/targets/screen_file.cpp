@@ -9,7 +9,8 @@
 #include "screens/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<textshow::Cell> slot(textshow::kSlotCells, 0);
+  // The slot keeps what the input before left, as a slot of the store does.
+  static std::vector<textshow::Cell> slot(textshow::kSlotCells, 0);
   std::span<const uint8_t> file(data, size);
   textshow::ReadScreenData(file, slot);
   textshow::MonoAttributes(slot, textshow::kSlotCells);
