@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include <unistd.h>
 
 #include "export_support.h"
+#include "frontends/export/pdf.h"
 #include "frontends/cp437.h"
 #include "frontends/raster.h"
 #include "frontends/terminal_colors.h"
@@ -496,6 +498,94 @@ TEST(ExportWav, TheSoundAsHeadlessWavWritesIt) {
   EXPECT_TRUE(ReadText(exported) == want) << "the exported WAV differs from --wav's";
 }
 
+// --- MP4, WebM and PDF ---------------------------------------------------------
+
+// ffprobe's "key=value" lines of the streams and the format, in order.
+std::vector<std::string> ProbeLines(const std::string& file) {
+  std::istringstream in(testing::RunTool("ffprobe -v error -show_entries stream=codec_name,r_frame_rate:format=duration "
+                                         "-of default=nw=1 " + testing::Quoted(file)));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ExportVideo, StreamsLengthAndAPictureOfTheShow) {
+  if (!testing::HaveTool("ffprobe") || !testing::HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  std::vector<std::string> script = kAnimatedShow;
+  script.insert(script.begin(), "SOUND 5");
+  std::string carrier = PackShow(dir, script);
+  Headless h = RunHeadless(dir, carrier);
+  ASSERT_EQ(h.status, 0);
+  struct Case {
+    const char* file;
+    const char* video;
+    const char* audio;
+  };
+  const Case cases[] = {{"show.mp4", "h264", "aac"}, {"show.webm", "vp9", "opus"}};
+  for (const Case& c : cases) {
+    std::string out = (dir.path / c.file).string();
+    CliRun r = RunCli({"export", carrier, "-o", out, "--quiet"});
+    ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+    std::vector<std::string> probe = ProbeLines(out);
+    auto has = [&](const std::string& line) { return std::find(probe.begin(), probe.end(), line) != probe.end(); };
+    EXPECT_TRUE(has(std::string("codec_name=") + c.video)) << c.file;
+    EXPECT_TRUE(has(std::string("codec_name=") + c.audio)) << c.file << ": no sound";
+    EXPECT_TRUE(has("r_frame_rate=60/1")) << c.file;
+    double duration = -1;
+    for (const std::string& line : probe)
+      if (line.rfind("duration=", 0) == 0) duration = std::strtod(line.c_str() + 9, nullptr) * 1000;
+    EXPECT_NEAR(duration, h.endMs, 1000.0 / 60 + 1) << c.file << ": the video's length against the show's";
+    // Frame 15 (250 ms) shows the first screen, enlarged twice.
+    std::string frame = testing::RunTool("ffmpeg -v error -i " + testing::Quoted(out) +
+                                         " -vf 'select=eq(n\\,15)' -vsync 0 -f rawvideo -pix_fmt rgb24 -");
+    std::vector<uint8_t> want = testing::Enlarge(RasterizeFrame(*ShownAt(h.frames, 250000000), BlinkPhaseAt(0)), 2);
+    ASSERT_EQ(frame.size(), want.size()) << c.file;
+    testing::PictureDistance d = testing::Distance(std::vector<uint8_t>(frame.begin(), frame.end()), want, 48);
+    EXPECT_LT(d.mean, 2.0) << c.file;
+    EXPECT_LT(d.farShare, 0.002) << c.file;
+  }
+}
+
+TEST(ExportPdf, OnePagePerPageWithTheShowsName) {
+  if (!testing::HaveTool("pdfinfo") || !testing::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  TempDir dir;
+  std::string carrier = PackShow(dir, kPagedShow);
+  std::string out = (dir.path / "handout.pdf").string();
+  CliRun r = RunCli({"export", carrier, "-o", out, "--quiet", "--no-mouse"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  bool ok = false;
+  std::string info = testing::RunTool("pdfinfo " + testing::Quoted(out), &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_NE(info.find("\nPages:           3\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Title:           SHOW.EXE\n"), std::string::npos) << info;
+  // Page 2 at 300 dpi: the centre of every picture pixel has the colour of
+  // the rasterizer's picture of the second page.
+  Frame page = RunHeadless(dir, carrier, {"--keys", "PgDn", "--no-mouse"}).dump;
+  RgbImage want = RasterizeFrame(page, BlinkPhaseAt(0));
+  HandoutLayout l = LayOutHandoutPage(want.width, want.height);
+  std::string ppm = testing::RunTool("pdftoppm -f 2 -l 2 -r 300 " + testing::Quoted(out));
+  std::istringstream in(ppm);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  in >> magic >> width >> height >> maxValue;
+  in.get();
+  std::string pixels(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(magic, "P6");
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height * 3);
+  double scale = 300.0 / 72, pixel = l.width / want.width * scale;
+  long wrong = 0;
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x) {
+      int px = static_cast<int>(l.x * scale + (x + 0.5) * pixel), py = static_cast<int>(l.y * scale + (y + 0.5) * pixel);
+      const char* got = &pixels[(static_cast<size_t>(py) * width + px) * 3];
+      uint32_t colour = (uint32_t{static_cast<uint8_t>(got[0])} << 16) | (uint32_t{static_cast<uint8_t>(got[1])} << 8) |
+                        static_cast<uint8_t>(got[2]);
+      if (colour != want.Pixel(x, y)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 // --- The command line and how an export ends -------------------------------------
 
 TEST(ExportCommand, BadCommandLinesAreRefusedAndWriteNothing) {
@@ -519,7 +609,8 @@ TEST(ExportCommand, BadCommandLinesAreRefusedAndWriteNothing) {
       {"speed on a WAV", {carrier, "-o", (dir.path / "x.wav").string(), "--speed", "2"}, "--speed does not apply to wav"},
       {"--at with --pages", {carrier, "-o", (dir.path / "x.png").string(), "--at", "1", "--pages"}, "one of --at"},
       {"--at that is no time", {carrier, "-o", (dir.path / "x.png").string(), "--at", "soon"}, "--at wants"},
-      {"a format not built", {carrier, "-o", (dir.path / "x.mp4").string()}, "not available"},
+      {"a format not built", {carrier, "-o", (dir.path / "x.html").string()}, "not available"},
+      {"video option on a GIF", {carrier, "-o", gif, "--crf", "20"}, "--crf does not apply to gif"},
       {"no output", {carrier}, "--output"},
       {"fps cap over 50", {carrier, "-o", gif, "--fps-cap", "60"}, "--fps-cap"},
       {"missing carrier", {(dir.path / "NONE.EXE").string(), "-o", gif}, "cannot open"},

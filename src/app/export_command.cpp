@@ -13,12 +13,15 @@
 #include <optional>
 
 #include "app/cli_listing.h"
+#include "app/cli_parse.h"
 #include "app/play.h"
+#include "app/show_messages.h"
 #include "app/show_setup.h"
 #include "console/clock.h"
 #include "engine/show.h"
 #include "frontends/export/export.h"
 #include "frontends/monotonic.h"
+#include "frontends/signal_cleanup.h"
 
 namespace textshow {
 
@@ -28,7 +31,9 @@ constexpr const char* kExportDescription =
     "Export a show to a file: it plays on the virtual clock, as --headless does, many times faster\n"
     "than real time, and is written as it plays. The format comes from OUT's extension or --format:\n"
     "  .gif   animated GIF of the window's picture       .png   one picture (--at) or every page (--pages)\n"
+    "  .mp4   H.264 video with AAC sound                  .webm  VP9 video with Opus sound\n"
     "  .cast  asciicast v2 for an 80 x 25 terminal       .wav   the show's sound, as --wav writes it\n"
+    "  .pdf   a handout: one page per page the show waits on\n"
     "Where the show waits for the viewer and no --keys are left, the export waits --advance MS and\n"
     "presses the key that goes on (the next page at WAIT); an INPUT menu needs its choice in --keys.";
 
@@ -51,6 +56,8 @@ struct OptionFit {
 
 constexpr OptionFit kOptionFits[] = {
     {"--scale", kGif | kPng | kMp4 | kWebm | kPdf},
+    {"--fps", kMp4 | kWebm},
+    {"--crf", kMp4 | kWebm},
     {"--aspect", kGif | kPng | kMp4 | kWebm | kPdf},
     {"--border", kGif | kPng | kMp4 | kWebm | kPdf},
     {"--fps-cap", kGif},
@@ -103,10 +110,12 @@ void PrintSummary(const ExportState& e, int64_t showNs, int64_t realNs, std::ost
       case ExportFormat::Cast:
         err << ", " << e.cast.events << " events";
         break;
+      case ExportFormat::Pdf:
+        err << ", " << e.pagesWritten << (e.pagesWritten == 1 ? " page" : " pages");
+        break;
       case ExportFormat::Png:
       case ExportFormat::Mp4:
       case ExportFormat::Webm:
-      case ExportFormat::Pdf:
       case ExportFormat::Wav:
       case ExportFormat::Html:
         break;
@@ -121,16 +130,13 @@ void PrintSummary(const ExportState& e, int64_t showNs, int64_t realNs, std::ost
 }
 
 // What standard error says when the show ended with a status, as play
-// says it: the show's message (1), the fatal error and its script line (3),
-// the reason of a headless end (4).
+// says it: the show's message or fatal error with its details (1, 3), the
+// reason of a headless end (4).
 void ReportEnd(const Show& show, int status, const std::string& message, std::ostream& err) {
   switch (status) {
     case 1:
-      err << message << "\n";
-      break;
     case 3:
-      err << message << "\n";
-      if (show.lineNumber > 0) err << "in script line " << show.lineNumber << ": " << show.lineText << "\n";
+      err << message << "\n" << MessageDetails(show, status, message);
       break;
     case 4:
       if (!message.empty()) err << "textshow: " << message << "\n";
@@ -180,11 +186,18 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   app.add_option("--idle-limit", idleLimit, "shorten every still stretch longer than MS to MS (GIF, asciicast)")
       ->check(CLI::PositiveNumber)
       ->type_name("MS");
-  app.add_option("--scale", x.picture.scale, "enlarge the picture N times (GIF, PNG)")
+  app.add_option("--scale", x.picture.scale, "enlarge the picture N times (GIF, PNG, PDF; video: default 2)")
       ->check(CLI::Range(1, 8))
       ->type_name("N");
-  app.add_flag("--aspect", x.picture.aspect, "stretch the picture to 4:3, as the monitor showed it (GIF, PNG)");
-  app.add_flag("--border", x.picture.border, "the overscan margin around the page (GIF, PNG)");
+  app.add_flag("--aspect", x.picture.aspect, "stretch the picture to 4:3, as the monitor showed it (not asciicast)");
+  app.add_flag("--border", x.picture.border, "the overscan margin around the page (not asciicast)");
+  app.add_option("--fps", x.fps, "frames a second of the video (MP4, WebM; default 60)")
+      ->check(CLI::Range(1, 240))
+      ->type_name("N");
+  int crf = -1;
+  app.add_option("--crf", crf, "the video encoder's constant quality, passed through (MP4, WebM)")
+      ->check(CLI::Range(0, 63))
+      ->type_name("N");
   app.add_option("--fps-cap", x.fpsCap, "at most N frames a second (GIF, default 50)")
       ->check(CLI::Range(1, 50))
       ->type_name("N");
@@ -194,7 +207,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   app.add_option("--at", at, "the picture at show time MS, or when the show waits on page :LABEL (PNG)")
       ->type_name("MS|:LABEL");
   app.add_flag("--pages", x.pages, "one picture per page, as it stands when the show waits for the viewer:\n"
-                                   "OUT-001.png, OUT-002.png, ... (PNG)");
+                                   "OUT-001.png, OUT-002.png, ... (PNG; a PDF always has its pages)");
   app.add_option("--colors", colors, "terminal colours: truecolor (default), 256 or 16 (asciicast)")
       ->check(CLI::IsMember({"truecolor", "256", "16"}))
       ->type_name("TIER");
@@ -204,16 +217,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
   }
 
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    err << "textshow: " << e.what() << "\n" << "Run 'textshow export --help' for the options.\n";
-    return 2;
-  }
+  if (auto status = Parse(app, args, out, err)) return *status;
 
   std::optional<ExportFormat> f = format.empty() ? ExportFormatOfPath(x.path) : ExportFormatNamed(format);
   if (!f) {
@@ -230,13 +234,15 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     case ExportFormat::Png:
     case ExportFormat::Cast:
     case ExportFormat::Wav:
+    case ExportFormat::Pdf:
       break;
     case ExportFormat::Mp4:
     case ExportFormat::Webm:
-    case ExportFormat::Pdf:
+      // Sharp pixels survive the video's colour subsampling when doubled.
+      if (app.count("--scale") == 0) x.picture.scale = 2;
+      break;
     case ExportFormat::Html:
-      err << "textshow: export to " << ExportFormatName(x.format) << " is not available yet in this textshow (gif, png, "
-          << "cast and wav are)\n";
+      err << "textshow: export to " << ExportFormatName(x.format) << " is not available yet in this textshow\n";
       return 2;
   }
   for (const OptionFit& fit : kOptionFits) {
@@ -274,6 +280,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
   }
   if (!colors.empty()) x.colors = *ParseColorTier(colors);
+  if (crf >= 0) x.crf = crf;
   x.advanceNs = std::llround(advance * 1e6);
   x.speed = speed;
   if (idleLimit > 0) x.idleLimitNs = std::llround(idleLimit * 1e6);
@@ -304,6 +311,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 2;
   }
   m.frontend.kind = FrontendKind::Export;
+  // A video takes the sound as the export's frontend, mixed as --wav mixes it.
+  if (ExportTakesAudio(e)) AudioStart(m, nullptr);
   int64_t realStart = MonotonicNs();
 
   ExportCatchSignals();
@@ -323,6 +332,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (e.stop == ExportStop::Interrupted) {
     ExportAbandon(e);
     err << "textshow: the export was interrupted; nothing was written\n";
+    CleanUpForFatalSignal();  // the demo's folder
     signal(e.signal, SIG_DFL);
     raise(e.signal);
     return 128 + e.signal;

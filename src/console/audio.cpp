@@ -142,7 +142,8 @@ void AudioFinish(Machine& m) {
 }
 
 int64_t AudioWaitSlice(Machine& m, int64_t deadlineNs) {
-  if (!m.audio.recording || !FrontendPlaysAudio(m.frontend)) return deadlineNs;
+  // On the virtual clock nothing plays while time passes: no slices.
+  if (!m.audio.recording || !FrontendPlaysAudio(m.frontend) || !FrontendRealClock(m.frontend)) return deadlineNs;
   // Nothing sounds and nothing is queued to sound: no new sound can begin
   // before the show's next command, so the wait need not wake to feed the
   // device (it plays silence when its queue runs dry, and the next block

@@ -114,13 +114,6 @@ void PreviousPage(Show& show, const std::string& saved) {
   RewindScript(show.source);
 }
 
-// The target of a jump line: from its first colon to its end, trailing
-// blanks included; "" when the line has no colon.
-std::string JumpTarget(const std::string& line) {
-  int p = Instr(line, ':');
-  return p == 0 ? std::string() : Mid(line, p);
-}
-
 // Waits for the viewer until input arrives; never spins. The frontend is
 // told what the show waits for.
 void AwaitViewer(Show& show, ViewerWaitKind kind) {
@@ -129,6 +122,13 @@ void AwaitViewer(Show& show, ViewerWaitKind kind) {
 }
 
 }  // namespace
+
+// The target of a jump line: from its first colon to its end, trailing
+// blanks included; "" when the line has no colon.
+std::string JumpTarget(const std::string& line) {
+  int p = Instr(line, ':');
+  return p == 0 ? std::string() : Mid(line, p);
+}
 
 void TrackLabelLine(PageTracker& pages, const std::string& line) {
   if (pages.previousLabel.empty())

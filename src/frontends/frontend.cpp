@@ -156,8 +156,9 @@ void FrontendClose(Frontend& f) {
 bool FrontendPlaysAudio(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
+      return false;  // nobody listens; --wav is written beside the frontend
     case FrontendKind::Export:
-      return false;  // nobody listens; a WAV file is written beside the frontend
+      return ExportTakesAudio(f.exporter);  // a video's sound track
     case FrontendKind::Terminal:
       return f.terminal.audio.open;
     case FrontendKind::Window:
@@ -169,7 +170,9 @@ bool FrontendPlaysAudio(const Frontend& f) {
 void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
   switch (f.kind) {
     case FrontendKind::Headless:
+      return;
     case FrontendKind::Export:
+      ExportAudio(f.exporter, samples, count);
       return;
     case FrontendKind::Terminal:
       AudioDeviceQueue(f.terminal.audio, samples, count);

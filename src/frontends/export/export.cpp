@@ -21,10 +21,10 @@ namespace {
 
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kProgressPeriodNs = 200000000;  // of real time
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile std::sig_atomic_t gCaughtSignal = 0;
-struct sigaction gPreviousActions[3];
+struct sigaction gPreviousActions[std::size(kCaughtSignals)];
 bool gCatching = false;
 
 void OnSignal(int sig) { gCaughtSignal = sig; }
@@ -108,9 +108,16 @@ void Offer(ExportState& e, const Frame& f, BlinkPhase phase, int64_t atNs) {
       CastFrame(e.cast, f, phase.textOn, atNs);
       ++e.pictures;
       return;
-    case ExportFormat::Png:
     case ExportFormat::Mp4:
-    case ExportFormat::Webm:
+    case ExportFormat::Webm: {
+      DrawPicture(f, phase, e.options.picture, e.scratch, e.picture);
+      PictureToRgb(e.picture, e.rgb);
+      std::string error;
+      if (e.video && !VideoPicture(*e.video, e.rgb.data(), atNs, error)) Fail(e, error);
+      ++e.pictures;
+      return;
+    }
+    case ExportFormat::Png:
     case ExportFormat::Pdf:
     case ExportFormat::Wav:
     case ExportFormat::Html:
@@ -124,6 +131,8 @@ void AdvanceTo(ExportState& e, int64_t outNs) {
   if (!e.haveFrame || outNs <= e.drawnOutNs) return;
   switch (e.options.format) {
     case ExportFormat::Gif:
+    case ExportFormat::Mp4:
+    case ExportFormat::Webm:
       if (FrameBlinks(e.frame))
         for (int64_t t = NextBlinkChangeNs(e.drawnOutNs); t < outNs; t = NextBlinkChangeNs(t))
           Offer(e, e.frame, BlinkPhaseAt(t), t);
@@ -135,8 +144,6 @@ void AdvanceTo(ExportState& e, int64_t outNs) {
           Offer(e, e.frame, BlinkPhaseAt(t), t);
       break;
     case ExportFormat::Png:
-    case ExportFormat::Mp4:
-    case ExportFormat::Webm:
     case ExportFormat::Pdf:
     case ExportFormat::Wav:
     case ExportFormat::Html:
@@ -285,8 +292,31 @@ bool ExportOpen(ExportState& e, const ExportOptions& o, std::string& error) {
       }
       return true;
     case ExportFormat::Mp4:
-    case ExportFormat::Webm:
-    case ExportFormat::Pdf:
+    case ExportFormat::Webm: {
+      if (!OpenOutputFile(e.out, o.path, error)) return false;
+      std::fclose(e.out.file);  // the encoder opens it by name
+      e.out.file = nullptr;
+      VideoOptions vo;
+      vo.path = e.out.tempPath;
+      vo.webm = o.format == ExportFormat::Webm;
+      PictureSize(o.picture, vo.width, vo.height);
+      vo.fps = o.fps;
+      vo.crf = o.crf;
+      vo.sampleRate = 48000;
+      e.video = std::make_shared<VideoEncoder>();
+      return VideoOpen(*e.video, vo, error);
+    }
+    case ExportFormat::Pdf: {
+      if (!OpenOutputFile(e.out, o.path, error)) return false;
+      std::fclose(e.out.file);  // cairo opens it by name
+      e.out.file = nullptr;
+      HandoutOptions ho;
+      ho.path = e.out.tempPath;
+      ho.title = o.title;
+      PictureSize(o.picture, ho.width, ho.height);
+      e.handout = std::make_shared<Handout>();
+      return HandoutOpen(*e.handout, ho, error);
+    }
     case ExportFormat::Html:
       break;
   }
@@ -379,14 +409,29 @@ void ExportViewerWait(ExportState& e, HeadlessState& h, const ViewerWait& wait) 
         e.stop = ExportStop::Done;
       }
       break;
+    case ExportFormat::Pdf: {
+      DrawPicture(e.frame, BlinkPhaseAt(out), e.options.picture, e.scratch, e.picture);
+      PictureToRgb(e.picture, e.rgb);
+      std::string error;
+      if (e.handout && !HandoutPage(*e.handout, e.rgb.data(), error)) Fail(e, error);
+      ++e.pagesWritten;
+      ++e.pictures;
+      break;
+    }
     case ExportFormat::Gif:
     case ExportFormat::Mp4:
     case ExportFormat::Webm:
-    case ExportFormat::Pdf:
     case ExportFormat::Wav:
     case ExportFormat::Html:
       break;
   }
+}
+
+bool ExportTakesAudio(const ExportState& e) { return e.video != nullptr; }
+
+void ExportAudio(ExportState& e, const int16_t* samples, size_t count) {
+  std::string error;
+  if (e.video && !e.failed && !VideoAudio(*e.video, samples, count, error)) Fail(e, error);
 }
 
 bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error) {
@@ -452,7 +497,31 @@ bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error) {
       break;
     case ExportFormat::Mp4:
     case ExportFormat::Webm:
+      if (e.video) {
+        std::string closeError;
+        bool closed = ok && VideoClose(*e.video, end, closeError);
+        if (ok && !closed) {
+          error = closeError;
+          ok = false;
+        }
+        e.video.reset();
+      }
+      break;
     case ExportFormat::Pdf:
+      if (e.handout) {
+        std::string closeError;
+        if (ok && e.pagesWritten == 0) {
+          error = "the show never waited for the viewer: the handout has no page";
+          ok = false;
+        }
+        bool closed = HandoutClose(*e.handout, closeError);
+        if (ok && !closed) {
+          error = closeError;
+          ok = false;
+        }
+        e.handout.reset();
+      }
+      break;
     case ExportFormat::Html:
       break;
   }
@@ -484,6 +553,16 @@ bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error) {
 
 void ExportAbandon(ExportState& e) {
   GifAbandon(e.gif);
+  if (e.video) {
+    std::string ignored;
+    VideoClose(*e.video, 0, ignored);
+    e.video.reset();
+  }
+  if (e.handout) {
+    std::string ignored;
+    HandoutClose(*e.handout, ignored);
+    e.handout.reset();
+  }
   if (e.wav.file) WavClose(e.wav);
   DiscardOutputFile(e.out);
   for (OutputFile& f : e.pageFiles) DiscardOutputFile(f);

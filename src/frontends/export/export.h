@@ -9,6 +9,7 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "frontends/export/format.h"
 #include "frontends/export/gif.h"
 #include "frontends/export/output_file.h"
+#include "frontends/export/pdf.h"
 #include "frontends/export/picture.h"
+#include "frontends/export/video.h"
 #include "frontends/frame.h"
 #include "frontends/headless.h"
 #include "frontends/raster.h"
@@ -40,6 +43,8 @@ struct ExportOptions {
   std::string atPage;                   // --at :LABEL (PNG)
   bool pages = false;                   // --pages (PNG)
   ColorTier colors = ColorTier::TrueColor;  // --colors (asciicast)
+  int fps = 60;                         // --fps (MP4, WebM)
+  std::optional<int> crf;               // --crf (MP4, WebM)
   bool progress = false;                // a progress line on standard error
   std::optional<int64_t> totalNs;       // the show time the run is capped at, for the progress bar
 };
@@ -93,6 +98,11 @@ struct ExportState {
   GifWriter gif;
   CastWriter cast;
   WavWriter wav;  // the WAV format: the audio timeline writes it
+  // MP4 and WebM; the PDF handout. Shared, so that the record stays
+  // copyable (a copied machine never exports).
+  std::shared_ptr<VideoEncoder> video;
+  std::shared_ptr<Handout> handout;
+  std::vector<uint8_t> rgb;  // the picture as RGB, for them
   PictureScratch scratch;
   IndexedPicture picture;
   uint64_t pictures = 0;     // pictures given to the encoder
@@ -116,10 +126,15 @@ void ExportViewerWait(ExportState& e, HeadlessState& h, const ViewerWait& wait);
 // False with a reason (nothing is left under OUT's name then).
 bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error);
 
+// Whether the export takes the show's sound (video), and a block of it,
+// following the blocks before from show time 0.
+bool ExportTakesAudio(const ExportState& e);
+void ExportAudio(ExportState& e, const int16_t* samples, size_t count);
+
 // Throws the unfinished output away.
 void ExportAbandon(ExportState& e);
 
-// While the export runs, SIGINT, SIGTERM and SIGHUP end the run at its next
+// While the export runs, SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run at its next
 // wait (ExportStop::Interrupted) instead of ending the program at once, so
 // that the temporary file is removed.
 void ExportCatchSignals();
