@@ -211,6 +211,11 @@ TEST(ExportGif, GifsicleAgreesOnFramesAndDelays) {
     for (size_t at = info.find("delay "); at != std::string::npos; at = info.find("delay ", at + 1))
       sum += std::strtod(info.c_str() + at + 6, nullptr) * 1000;
     EXPECT_NEAR(sum, h.endMs, 10.0) << c.name;
+    // gifsicle decodes every frame (strictly: a code of the wrong width is
+    // an error) and says nothing.
+    std::string complaints =
+        testing::Shell("sh -c \"gifsicle -o /dev/null " + testing::Quoted(gif) + " 2>&1\"", &ok);
+    EXPECT_TRUE(ok && complaints.empty()) << c.name << ": " << complaints;
     if (*c.loop) {
       EXPECT_NE(info.find(c.loop), std::string::npos) << c.name << ": " << info;
     } else {

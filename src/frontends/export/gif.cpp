@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace textshow {
 
@@ -34,17 +35,94 @@ bool PutControl(GifWriter& g, int64_t delayCs, std::string& error) {
   return true;
 }
 
+// The LZW coder of the image data, our own: with 16 colours the string
+// table is a plain array (a code and the next pixel give the longer
+// string's code), where giflib's own coder hashes every pixel, several
+// times slower. giflib writes everything around the data (the image
+// descriptor, the code size, the data's sub-blocks and their end).
+constexpr int kMinCodeSize = 4;  // 16 colours
+constexpr int kClearCode = 1 << kMinCodeSize;
+constexpr int kEndCode = kClearCode + 1;
+constexpr int kLargestCode = 4095;
+
+struct LzwOutput {
+  GifFileType* gif = nullptr;
+  uint64_t bits = 0;  // bits not written yet, the first at bit 0
+  int count = 0;
+  GifByteType block[256];  // a sub-block: its length, then up to 255 bytes
+  bool ok = true;
+
+  void Byte(uint8_t b) {
+    block[++block[0]] = b;
+    if (block[0] == 255) Flush();
+  }
+  void Flush() {
+    if (block[0] == 0) return;
+    if (EGifPutCodeNext(gif, block) != GIF_OK) ok = false;
+    block[0] = 0;
+  }
+  void Code(int code, int size) {
+    bits |= static_cast<uint64_t>(code) << count;
+    count += size;
+    while (count >= 8) {
+      Byte(static_cast<uint8_t>(bits & 0xFF));
+      bits >>= 8;
+      count -= 8;
+    }
+  }
+};
+
 bool PutRect(GifWriter& g, const IndexedPicture& p, int left, int top, int width, int height, std::string& error) {
   if (EGifPutImageDesc(g.gif, left, top, width, height, false, nullptr) != GIF_OK) {
     error = GifError("cannot write a GIF frame", g.gif->Error);
     return false;
   }
+  std::vector<uint16_t>& table = g.lzwTable;
+  table.assign(static_cast<size_t>(kLargestCode + 1) * 16, 0);
+  LzwOutput out;
+  out.gif = g.gif;
+  out.block[0] = 0;
+  int codeSize = kMinCodeSize + 1, lastCode = kEndCode;
+  bool fresh = true;  // no code since the last clear code
+  out.Code(kClearCode, codeSize);
+  int current = -1;
   for (int y = top; y < top + height; ++y) {
-    GifPixelType* row = const_cast<GifPixelType*>(p.pixels.data() + static_cast<size_t>(y) * p.width + left);
-    if (EGifPutLine(g.gif, row, width) != GIF_OK) {
-      error = GifError("cannot write a GIF frame", g.gif->Error);
-      return false;
+    const uint8_t* row = p.pixels.data() + static_cast<size_t>(y) * p.width + left;
+    for (int x = 0; x < width; ++x) {
+      int pixel = row[x] & 15;
+      if (current < 0) {
+        current = pixel;
+        continue;
+      }
+      uint16_t& longer = table[static_cast<size_t>(current) * 16 + static_cast<size_t>(pixel)];
+      if (longer != 0) {
+        current = longer;
+        continue;
+      }
+      out.Code(current, codeSize);
+      fresh = false;
+      longer = static_cast<uint16_t>(++lastCode);
+      if (lastCode >= (1 << codeSize)) ++codeSize;
+      if (lastCode == kLargestCode) {
+        out.Code(kClearCode, codeSize);
+        std::fill(table.begin(), table.end(), 0);
+        codeSize = kMinCodeSize + 1;
+        lastCode = kEndCode;
+        fresh = true;
+      }
+      current = pixel;
     }
+  }
+  out.Code(current, codeSize);
+  // A decoder makes one more string of the last code (unless it is the
+  // first since a clear code), and may widen its codes for the end code.
+  if (!fresh && lastCode + 1 >= (1 << codeSize) && codeSize < 12) ++codeSize;
+  out.Code(kEndCode, codeSize);
+  if (out.count > 0) out.Byte(static_cast<uint8_t>(out.bits & 0xFF));
+  out.Flush();
+  if (!out.ok || EGifPutCodeNext(g.gif, nullptr) != GIF_OK) {
+    error = GifError("cannot write a GIF frame", g.gif->Error);
+    return false;
   }
   return true;
 }

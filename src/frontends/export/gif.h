@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frontends/export/picture.h"
 
@@ -27,6 +28,7 @@ struct GifWriter {
   bool havePending = false;
   int64_t pendingStartCs = 0;  // its start in hundredths of a second
   uint64_t frames = 0;         // frames written
+  std::vector<uint16_t> lzwTable;  // the LZW coder's string table, kept from frame to frame
 };
 
 // Starts the file on an open file (which the writer writes through its own
