@@ -81,6 +81,9 @@ int main() {
       {"asciicast", "demo.cast", {}, 500},
       {"GIF", "demo.gif", {}, 100},
       {"PNG pages", "demo.png", {"--pages"}, 200},
+      {"MP4", "demo.mp4", {}, 20},
+      {"WebM", "demo.webm", {}, 20},
+      {"PDF", "demo.pdf", {}, 200},
       {"WAV", "demo.wav", {}, 0},
   };
   int failures = 0;

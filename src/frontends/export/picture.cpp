@@ -78,7 +78,14 @@ void PictureToRgb(const IndexedPicture& picture, std::vector<uint8_t>& rgb) {
   uint8_t palette[16][3];
   for (int i = 0; i < 16; ++i) PaletteRgb(i, palette[i]);
   rgb.resize(picture.pixels.size() * 3);
-  for (size_t i = 0; i < picture.pixels.size(); ++i) std::memcpy(&rgb[3 * i], palette[picture.pixels[i] & 15], 3);
+  uint8_t* out = rgb.data();
+  for (uint8_t index : picture.pixels) {
+    const uint8_t* c = palette[index & 15];
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+    out += 3;
+  }
 }
 
 }  // namespace textshow
