@@ -237,6 +237,7 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     ~CloseFrontend() { FrontendClose(f); }
   } closeFrontend{m.frontend};
   if (o.terminal || o.window) {
+    show->restWhenBusy = true;
     m.runPolicy = RunPolicyFor(o, m.frontend);
     ResetMachine(m);
   }
@@ -262,6 +263,12 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   if (!show->endFrame) PresentFinal(m);
   FrontendClose(m.frontend);
 
+  // A viewer who ended a show that looped without waiting learns where.
+  if (show->busy.rested) {
+    std::string where = BusyLoopReport(*show);
+    err << "textshow: the show was running lines without letting time pass" << (where.empty() ? "" : ", " + where)
+        << "\n";
+  }
   switch (status) {
     case 1:
     case 3:
