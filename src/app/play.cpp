@@ -18,7 +18,6 @@
 #include "engine/show.h"
 #include "frontends/dump.h"
 #include "frontends/headless.h"
-#include "frontends/signal_cleanup.h"
 #include "frontends/terminal.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/wav_writer.h"
@@ -227,9 +226,6 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  // Files registered to go when a signal ends the program (the demo's
-  // folder) go too where no frontend handles that signal.
-  InstallCleanupHandlers();
   // Whatever happens, the real screen is given back before anything is
   // printed.
   struct CloseFrontend {
