@@ -77,10 +77,11 @@ bool Fail(VideoState& s, std::string message) {
   return false;
 }
 
-// The number of the frame that starts nearest show time ns.
+// The number of the frame that starts nearest show time ns (whole
+// seconds apart, so that no product overflows).
 int64_t FrameAt(int64_t ns, int fps) {
   if (ns <= 0) return 0;
-  return (ns * fps + 500'000'000) / 1'000'000'000;
+  return (ns / 1'000'000'000) * fps + ((ns % 1'000'000'000) * fps + 500'000'000) / 1'000'000'000;
 }
 
 // The number of audio samples at the rate from show time 0 to ns.
