@@ -35,10 +35,11 @@ std::string ScriptAsUtf8(const DemoFile& script);
 std::vector<MemoryFile> DemoMemoryFiles();
 
 // A fresh private folder under the system's temporary folder that holds
-// the demo's files, read-only (files 0444, the folder 0500 once filled).
-// The folder and its files go with the record, whatever way the program
-// leaves the scope that holds it (a signal that kills the process leaves
-// it behind).
+// the demo's files, read-only (files 0444; the folder 0700, so that only
+// its owner can remove them). The folder and its files go with the
+// record, whatever way the program leaves the scope that holds it, and
+// with a signal that ends the program (registered for the signal
+// handlers while the folder exists; only SIGKILL leaves it behind).
 struct DemoFolder {
   std::string path;  // empty until made
   DemoFolder() = default;
