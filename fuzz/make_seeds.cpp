@@ -216,5 +216,18 @@ int main(int argc, char** argv) {
     std::ifstream in(e.path(), std::ios::binary);
     texts.Write(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   }
+
+  // Encoded video for the export's repeat pictures: H.264 NAL units
+  // (parameter sets, an IDR and a P slice behind start codes) and VP9
+  // frame headers, made of their leading fields.
+  SeedWriter video = Folder(out, "export_repeat");
+  Bytes annexB;
+  for (uint8_t type : {0x67, 0x68, 0x65, 0x41}) {
+    Bytes nal = {0, 0, 0, 1, type, 0x42, 0xC0, 0x1E, 0x8C, 0x8D, 0x40, 0x50, 0x17, 0xFC, 0xB8, 0x08, 0x80};
+    annexB.insert(annexB.end(), nal.begin(), nal.end());
+  }
+  video.Write(Join(Bytes{0}, annexB));
+  video.Write(Join(Bytes{1}, Bytes{0x82, 0x49, 0x83, 0x42, 0x00, 0x13, 0xF0, 0x0C, 0xF6, 0xFF, 0xFF, 0x86, 0x00, 0x40,
+                                0x92, 0xFF, 0xFF, 0x88}));
   return 0;
 }

@@ -37,7 +37,7 @@ fi
 what=$1
 seconds=$2
 case "$seconds" in '' | *[!0-9]*) usage ;; esac
-if [ "$what" != all ] && ! targets | grep -qx "$what"; then
+if [ "$what" != all ] && ! targets | grep -x "$what" > /dev/null; then
   echo "scripts/fuzz.sh: no target $what (scripts/fuzz.sh list)" >&2
   exit 2
 fi
@@ -79,8 +79,8 @@ run_target() {
 summary() {
   local name=$1 log=$2 status=$3
   local edges done
-  edges=$(grep -o 'Loaded 1 modules *([0-9]* inline 8-bit counters' "$log" | grep -o '[0-9]* inline' | grep -o '[0-9]*' | head -1)
-  done=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1)
+  edges=$(grep -o 'Loaded 1 modules *([0-9]* inline 8-bit counters' "$log" | grep -o '[0-9]* inline' | grep -o '[0-9]*' | head -1 || true)
+  done=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
   local runs cov rate
   runs=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<< "$done")
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$done")
@@ -88,7 +88,7 @@ summary() {
   # Executions per second of processor time: what one core gives, however
   # busy the machine is.
   local cpu perCore=""
-  cpu=$(sed -n 's/^cpu seconds: \([0-9.]*\) \([0-9.]*\)/\1 \2/p' "$dir/fuzz/logs/$name.cpu" 2>/dev/null)
+  cpu=$(sed -n 's/^cpu seconds: \([0-9.]*\) \([0-9.]*\)/\1 \2/p' "$dir/fuzz/logs/$name.cpu" 2>/dev/null || true)
   [ -n "$cpu" ] && [ -n "$runs" ] && perCore=$(awk -v r="$runs" -v c="$cpu" 'BEGIN { split(c, t, " "); s = t[1] + t[2]; if (s > 0) printf "%d", r / s }')
   local verdict=ok
   [ "$status" -eq 0 ] || verdict="FAILED (status $status, see $log; input in $dir/fuzz/findings/$name/)"
