@@ -60,7 +60,10 @@ run_target() {
   mkdir -p "$work" "$findings"
   local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$findings/")
-  [ -f "fuzz/dict/$name.dict" ] && args+=(-dict="fuzz/dict/$name.dict")
+  # The linter reads scripts: the show's words serve it too.
+  local dict=fuzz/dict/$name.dict
+  [ "$name" = lint ] && dict=fuzz/dict/show.dict
+  [ -f "$dict" ] && args+=(-dict="$dict")
   # Scripts, screens and strings do not need more than 4 KB to reach every
   # path, and longer inputs mostly repeat; sounds keep their seeds' size.
   case "$name" in
