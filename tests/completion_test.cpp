@@ -47,6 +47,10 @@ const std::vector<Case>& Cases() {
       {"textshow --drive ", {}, {"shows", "SHOW.EXE"}},
       {"textshow demo --extract ", {"shows"}, {"SHOW.EXE"}},
       {"textshow help SHA", {"SHADOW-ON", "SHADOW-OFF", "SHAKE"}, {"LOAD"}},
+      {"textshow pack SH", {"SHOW.EXE"}, {}},
+      // A first argument with choices, then files.
+      {"textshow screen ", {"convert", "show"}, {"SHOW.EXE"}},
+      {"textshow screen convert SH", {"SHOW.EXE"}, {}},
   };
   return cases;
 }
