@@ -45,44 +45,18 @@
 #include <vector>
 
 #include "frontends/monotonic.h"
-#include "app/carrier.h"
+#include "bench_show.h"
 #include "frontends/cp437.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEffects = 37;
+using bench::kEffects;
+using bench::Run;
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 constexpr double kPauseSeconds = 10.0;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A screen file: FDh, segment B800h, offset 0, length 4000 (little-endian),
-// then 2000 cells of character and attribute. The two pages differ in
-// every cell, in glyph and colours; B's glyphs are the box-drawing and
-// block characters (three bytes each in UTF-8), A's are letters.
-std::string ScreenFile(bool second, bool striped) {
-  std::string s = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
-  for (int i = 0; i < 2000; ++i) {
-    int row = i / 80, column = i % 80;
-    uint8_t ch, attr;
-    if (!second) {
-      ch = static_cast<uint8_t>('A' + (row + column) % 26);
-      attr = (row % 2 == 0 || !striped) ? 0x1E : 0x2F;
-    } else {
-      ch = static_cast<uint8_t>(0xB0 + (row * 3 + column) % 48);
-      attr = (row % 3 == 0 || !striped) ? 0x4E : (row % 3 == 1) ? 0x70 : 0x3C;
-    }
-    s += static_cast<char>(ch);
-    s += static_cast<char>(attr);
-  }
-  return s;
-}
 
 // The times of the trace lines, in ms, by the line's text.
 struct TraceLine {
@@ -114,24 +88,6 @@ std::vector<double> EffectStarts(const std::vector<TraceLine>& trace) {
   }
   if (starts.size() != kEffects + 1) starts.clear();
   return starts;
-}
-
-int Run(const std::vector<std::string>& args, const fs::path& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // CPU time of every thread of a process, in ns (from the scheduler's
@@ -234,13 +190,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::path dir = pattern;
-  WriteFile(dir / "A.SCR", ScreenFile(false, screens == "striped"));
-  WriteFile(dir / "B.SCR", ScreenFile(true, screens == "striped"));
-  std::string script;
-  for (int n = 1; n <= kEffects; ++n) script += "LOAD " + std::string(n % 2 ? "A" : "B") + ".SCR " + std::to_string(n) + "\r\n";
-  script += "PAUSE\r\nSTOP\r\n";
-  std::vector<uint8_t> carrier = textshow::PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
-  WriteFile(dir / "SHOW.EXE", std::string(carrier.begin(), carrier.end()));
+  bench::WriteEffectsShow(dir, screens == "striped", 1, "PAUSE\r\nSTOP\r\n");
 
   // The nominal times: the same show headless, on the virtual clock.
   Run({binary, "--headless", "--every-wait", "--seed", "1", "--trace", "nominal.jsonl", "SHOW.EXE"}, dir);

@@ -19,12 +19,10 @@ constexpr int64_t kFramePeriodNs = kNsPerSecond / 60;
 // its length) but not a stall such as a suspended program.
 constexpr int64_t kChainSlackNs = 50000000;
 
-bool FrameChanged(const Machine& m, const Frame& a, const Frame& b) {
-  if (a.cells != b.cells) return true;
-  if (m.frontend.kind == FrontendKind::Headless) return false;  // records cells only
-  return a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn ||
-         a.cursorVisible != b.cursorVisible || a.border != b.border || a.mouseX != b.mouseX ||
-         a.mouseY != b.mouseY || a.mouseVisible != b.mouseVisible;
+// Whether the display shows what was last presented (the headless frontend
+// records cells only).
+bool ShowsLastPresented(const Machine& m) {
+  return m.present.any && DisplayShows(m, m.present.last, m.frontend.kind == FrontendKind::Headless);
 }
 
 void Present(Machine& m, const Frame& f) {
@@ -60,8 +58,8 @@ void PassTime(Machine& m, int64_t deadlineNs) {
 // the viewer. A change that comes too soon is shown once the period is
 // over, if this wait lasts that long.
 void PresentAtWait(Machine& m, int64_t deadlineNs, bool forViewer) {
+  if (ShowsLastPresented(m)) return;
   Frame f = CaptureFrame(m);
-  if (m.present.any && !FrameChanged(m, f, m.present.last)) return;
   int64_t now = NowNs(m);
   if (!m.present.any || m.present.everyWait || forViewer || now - m.present.lastNs >= kFramePeriodNs) {
     Present(m, f);
@@ -158,9 +156,8 @@ bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
 }
 
 void PresentFinal(Machine& m) {
-  Frame f = CaptureFrame(m);
-  if (m.present.any && !FrameChanged(m, f, m.present.last)) return;
-  Present(m, f);
+  if (ShowsLastPresented(m)) return;
+  Present(m, CaptureFrame(m));
 }
 
 }  // namespace textshow

@@ -1,19 +1,54 @@
 // Screen dumps in hex and in text.
 #include "frontends/dump.h"
 
+#include <cstring>
+
 #include "frontends/cp437.h"
 
 namespace textshow {
 
-void AppendCellsHex(std::string& out, const std::array<uint16_t, kFrameCells>& cells, int from, int count) {
-  static const char* hex = "0123456789abcdef";
-  for (int i = from; i < from + count; ++i) {
-    uint8_t ch = cells[i] & 0xFF, at = cells[i] >> 8;
-    out += hex[ch >> 4];
-    out += hex[ch & 15];
-    out += hex[at >> 4];
-    out += hex[at & 15];
+namespace {
+
+// The four lowercase hex digits of every cell value (character byte, then
+// attribute byte), as the 32 bits of their bytes in memory: one load and
+// one store a cell.
+struct CellHexTable {
+  std::array<uint32_t, 65536> digits;
+};
+
+CellHexTable MakeCellHexTable() {
+  const char* hex = "0123456789abcdef";
+  CellHexTable t;
+  for (uint32_t v = 0; v < 65536; ++v) {
+    char text[4] = {hex[(v >> 4) & 15], hex[v & 15], hex[v >> 12], hex[(v >> 8) & 15]};
+    std::memcpy(&t.digits[v], text, 4);
   }
+  return t;
+}
+
+const CellHexTable& CellHex() {
+  static const CellHexTable table = MakeCellHexTable();
+  return table;
+}
+
+}  // namespace
+
+void AppendCellsHex(std::string& out, const std::array<uint16_t, kFrameCells>& cells, int from, int count) {
+  const CellHexTable& table = CellHex();
+  size_t at = out.size();
+  out.resize(at + static_cast<size_t>(count) * 4);
+  char* p = out.data() + at;
+  for (int i = from; i < from + count; ++i) {
+    std::memcpy(p, &table.digits[cells[i]], 4);
+    p += 4;
+  }
+}
+
+void UpdateCellsHex(std::string& hex, const std::array<uint16_t, kFrameCells>& before,
+                    const std::array<uint16_t, kFrameCells>& now) {
+  const CellHexTable& table = CellHex();
+  for (int i = 0; i < kFrameCells; ++i)
+    if (now[i] != before[i]) std::memcpy(hex.data() + static_cast<size_t>(i) * 4, &table.digits[now[i]], 4);
 }
 
 std::string DumpScreenHex(const std::array<uint16_t, kFrameCells>& cells) {

@@ -41,6 +41,7 @@ struct HeadlessState {
   std::FILE* frames = nullptr;  // --frames, not owned
   std::array<uint16_t, kFrameCells> lastRecorded{};
   bool anyRecorded = false;
+  std::string recordedHex;      // lastRecorded in hex, updated cell by cell
 };
 
 // Sets up the state from the parsed event list.

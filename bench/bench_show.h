@@ -1,0 +1,86 @@
+// What the benchmarks share: the two screen files of the effects show, the
+// show itself (every transition effect in turn), and running textshow as a
+// child process.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/carrier.h"
+
+namespace bench {
+
+inline constexpr int kEffects = 37;
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A screen file: FDh, segment B800h, offset 0, length 4000 (little-endian),
+// then 2000 cells of character and attribute. The two pages differ in
+// every cell, in glyph and colours; B's glyphs are the box-drawing and
+// block characters (three bytes each in UTF-8), A's are letters. Striped
+// rows change colour from row to row; otherwise each screen is of one
+// colour.
+inline std::string ScreenFile(bool second, bool striped) {
+  std::string s = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
+  for (int i = 0; i < 2000; ++i) {
+    int row = i / 80, column = i % 80;
+    uint8_t ch, attr;
+    if (!second) {
+      ch = static_cast<uint8_t>('A' + (row + column) % 26);
+      attr = (row % 2 == 0 || !striped) ? 0x1E : 0x2F;
+    } else {
+      ch = static_cast<uint8_t>(0xB0 + (row * 3 + column) % 48);
+      attr = (row % 3 == 0 || !striped) ? 0x4E : (row % 3 == 1) ? 0x70 : 0x3C;
+    }
+    s += static_cast<char>(ch);
+    s += static_cast<char>(attr);
+  }
+  return s;
+}
+
+// Writes A.SCR, B.SCR and SHOW.EXE into dir: the effects 1 to 37 in turn
+// (A and B alternating), the whole list `rounds` times, then `ending`
+// (script lines, CR LF each).
+inline void WriteEffectsShow(const std::filesystem::path& dir, bool striped, int rounds, const std::string& ending) {
+  WriteFile(dir / "A.SCR", ScreenFile(false, striped));
+  WriteFile(dir / "B.SCR", ScreenFile(true, striped));
+  std::string script;
+  for (int r = 0; r < rounds; ++r)
+    for (int n = 1; n <= kEffects; ++n)
+      script += "LOAD " + std::string(n % 2 ? "A" : "B") + ".SCR " + std::to_string(n) + "\r\n";
+  script += ending;
+  std::vector<uint8_t> carrier = textshow::PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
+  WriteFile(dir / "SHOW.EXE", std::string(carrier.begin(), carrier.end()));
+}
+
+// Runs a program in dir with standard input and output on /dev/null;
+// returns its exit status (-1 when it did not exit).
+inline int Run(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace bench
