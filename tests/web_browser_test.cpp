@@ -11,6 +11,7 @@
 #include "app/carrier.h"
 #include "app/demo.h"
 #include "browser_support.h"
+#include "show_runner.h"
 #include "test_support.h"
 #include "web_support.h"
 
@@ -139,6 +140,104 @@ TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
                                      std::chrono::seconds(10), error))
       << error;
   ASSERT_TRUE(WaitForViewerWait(b, waits + 1, testing::CellsHex(first.frame), error)) << error;
+}
+
+// The samples of a WAV file that a WavWriter wrote (16-bit mono).
+std::vector<int16_t> WavSamples(const std::string& path) {
+  std::string bytes = testing::ReadText(path);
+  size_t data = bytes.find("data");
+  std::vector<int16_t> out;
+  if (data == std::string::npos) return out;
+  for (size_t i = data + 8; i + 1 < bytes.size(); i += 2)
+    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+  return out;
+}
+
+// The notes of a recording: runs of samples louder than a small threshold,
+// as first and last sample, split where it stays quiet for a while.
+std::vector<std::pair<size_t, size_t>> Notes(const std::vector<int16_t>& s) {
+  std::vector<std::pair<size_t, size_t>> notes;
+  bool in = false;
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (std::abs(s[i]) > 200) {
+      if (!in) first = i;
+      in = true;
+      last = i;
+    } else if (in && i - last > 200) {
+      notes.emplace_back(first, last);
+      in = false;
+    }
+  }
+  if (in) notes.emplace_back(first, last);
+  return notes;
+}
+
+// The correlation of a's and b's sounding parts laid over each other with
+// b moved by lag samples.
+double Correlation(const std::vector<int16_t>& a, size_t fa, const std::vector<int16_t>& b, size_t fb, size_t n,
+                   int lag) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    int64_t j = static_cast<int64_t>(fb + i) + lag;
+    if (fa + i >= a.size() || j < 0 || static_cast<size_t>(j) >= b.size()) break;
+    double x = a[fa + i], y = b[static_cast<size_t>(j)];
+    ab += x * y;
+    aa += x * x;
+    bb += y * y;
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+TEST(WebBrowser, PageAudioIsTheHeadlessRunsWav) {
+  SKIP_WITHOUT_BROWSER();
+  testing::TempDir dir;
+  std::string script = "PLAY T180 L8 O3 C E G > C < G E C\r\nWAIT\r\n";
+  std::vector<uint8_t> carrier = PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
+  std::filesystem::path exe = dir.path / "TUNE.EXE";
+  testing::WriteBytes(exe, std::string(carrier.begin(), carrier.end()));
+  std::string wav = (dir.path / "tune.wav").string();
+  testing::HeadlessResult headless = testing::RunHeadless(exe.string(), "", wav);
+  ASSERT_EQ(headless.status, 4);
+  std::vector<int16_t> want = WavSamples(wav);
+  std::vector<std::pair<size_t, size_t>> wantNotes = Notes(want);
+  ASSERT_EQ(wantNotes.size(), 7u) << "the headless run's notes";
+
+  std::ostringstream err;
+  WebPageOptions o;
+  o.carrier = exe.string();
+  o.output = (dir.path / "tune.html").string();
+  ASSERT_EQ(WriteWebPage(o, err), 0) << err.str();
+  PageInBrowser page;
+  ASSERT_TRUE(OpenPage(page, o.output)) << page.error;
+  Browser& b = page.browser;
+  std::string error;
+  ASSERT_TRUE(WaitForViewerWait(b, 1, testing::CellsHex(headless.frame), error)) << error;
+  // The samples the page took up to its wait for the viewer, through the
+  // test hook.
+  auto base64 = testing::Evaluate(b, "textshowPage.samplesBase64()", error);
+  ASSERT_TRUE(base64) << error;
+  std::string bytes = testing::DecodeBase64(base64->string);
+  std::vector<int16_t> got(bytes.size() / 2);
+  for (size_t i = 0; i < got.size(); ++i)
+    got[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  std::vector<std::pair<size_t, size_t>> gotNotes = Notes(got);
+  ASSERT_EQ(gotNotes.size(), wantNotes.size()) << "notes in the page's " << got.size() << " samples";
+
+  // Note by note the same wave for the same time: each sounds as long (to
+  // half a percent: where its last edge falls follows where it began
+  // within a sample), and laid over each other they match. Where a note
+  // begins follows the page's clock, which wakes the player a few
+  // milliseconds apart from the virtual clock's exact times.
+  for (size_t i = 0; i < wantNotes.size(); ++i) {
+    auto [wf, wl] = wantNotes[i];
+    auto [gf, gl] = gotNotes[i];
+    EXPECT_NEAR(static_cast<double>(gl - gf), static_cast<double>(wl - wf), 0.005 * static_cast<double>(wl - wf))
+        << "note " << i + 1;
+    double best = 0;
+    for (int lag = -2; lag <= 2; ++lag) best = std::max(best, Correlation(want, wf, got, gf, wl - wf, lag));
+    EXPECT_GT(best, 0.95) << "note " << i + 1 << ": correlation of the page's samples with the WAV's";
+  }
 }
 
 }  // namespace

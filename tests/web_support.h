@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/show_setup.h"
 #include "app/web_page.h"
 #include "app/web_player_files.h"
 #include "console/audio.h"
-#include "console/clock.h"
-#include "console/errors.h"
-#include "engine/show.h"
 #include "frontends/wav_writer.h"
 
 namespace textshow::testing {
@@ -35,32 +33,19 @@ struct HeadlessResult {
 // wavPath is given.
 inline HeadlessResult RunHeadless(const std::string& carrier, const std::string& keys,
                                   const std::string& wavPath = "") {
+  PlayOptions o;
+  o.carrier = carrier;
+  o.keys = keys;
   auto show = std::make_unique<Show>();
-  Machine& m = show->machine;
-  m.files.carrierPath = carrier;
-  m.files.carrierDir = std::filesystem::absolute(carrier).parent_path().string();
-  m.frontend.kind = FrontendKind::Headless;
-  ResetMachine(m);
-  std::string error;
-  auto events = ParseKeyList(keys, error);
-  if (events) HeadlessSetEvents(m.frontend.headless, *events);
   WavWriter wav;
-  bool writing = !wavPath.empty() && WavOpen(wav, wavPath, kAudioRate);
-  AudioStart(m, writing ? &wav : nullptr);
+  HeadlessOutputs outputs;
+  if (!wavPath.empty() && WavOpen(wav, wavPath, kAudioRate)) outputs.wav = &wav;
   HeadlessResult r;
-  r.status = 0;
-  try {
-    if (!StartShow(*show, carrier, false, error)) return r;
-    RunLines(*show);
-  } catch (const ProgramEnd& e) {
-    r.status = e.status;
-  } catch (const FatalError&) {
-    r.status = 3;
-  }
-  CloseScript(show->source);
-  AudioFinish(m);
-  if (writing) WavClose(wav);
-  r.frame = show->endFrame ? *show->endFrame : CaptureFrame(m);
+  std::string error;
+  if (!SetUpHeadlessShow(*show, o, outputs, error)) return r;
+  r.status = RunShowToEnd(*show, o).status;
+  if (outputs.wav) WavClose(wav);
+  r.frame = show->endFrame ? *show->endFrame : CaptureFrame(show->machine);
   return r;
 }
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "app/show_setup.h"
 #include "console/audio.h"
 #include "console/clock.h"
-#include "console/errors.h"
 #include "engine/show.h"
 
 namespace textshow {
@@ -24,52 +24,33 @@ constexpr int kMono = 2;
 constexpr int kNoMouse = 4;
 constexpr int kNoSoundCard = 8;
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 }  // namespace
 
 // Plays the carrier (a path in the player's file system) with the option
 // bits and returns the exit status the program would give; the message of
-// a status 1 or 3 is kept for textshow_web_end_message.
+// a status 1, 2 or 3 is kept for textshow_web_end_message.
 int PlayOnPage(const std::string& carrier, int options) {
+  PlayOptions o;
+  o.carrier = carrier;
+  o.bareScript = options & kBareScript;
+  o.mono = options & kMono;
+  o.noMouse = options & kNoMouse;
+  o.noSoundCard = options & kNoSoundCard;
+  o.safe = true;  // the page's files are the show's folder, and RUN lines are skipped
   auto show = std::make_unique<Show>();
   Machine& m = show->machine;
-  m.crtPortByte = (options & kMono) ? kCrtMono : kCrtColour;
-  m.mouse.installed = !(options & kNoMouse);
-  m.soundCard = !(options & kNoSoundCard);
-  m.files.carrierPath = carrier;
-  m.files.carrierDir = FolderOf(carrier);
-  m.files.safe = true;
+  ConfigureMachine(m, o);
   m.frontend.kind = FrontendKind::Web;
-  m.runPolicy = RunPolicy::Skip;  // a page never runs commands
+  m.runPolicy = RunPolicyFor(o, m.frontend);
   WebOpen(m.frontend.web);
   ResetMachine(m);
   AudioStart(m, nullptr);
-  gEndMessage.clear();
-  int status = 0;
-  try {
-    std::string error;
-    if (!StartShow(*show, carrier, (options & kBareScript) != 0, error)) {
-      gEndMessage = "cannot open " + carrier + ": " + error;
-      return 2;
-    }
-    RunLines(*show);
-  } catch (const ProgramEnd& e) {
-    status = e.status;
-    gEndMessage = e.message;
-  } catch (const FatalError& e) {
-    status = 3;
-    gEndMessage = e.text;
-    if (show->lineNumber > 0)
-      gEndMessage += "\nin script line " + std::to_string(show->lineNumber) + ": " + show->lineText;
-  }
-  CloseScript(show->source);
-  AudioFinish(m);
-  if (!show->endFrame) PresentFinal(m);
-  return status;
+  RunOutcome outcome = RunShowToEnd(*show, o);
+  gEndMessage = outcome.message;
+  if (outcome.status == 3 && show->lineNumber > 0)
+    gEndMessage += "\nin script line " + std::to_string(show->lineNumber) + ": " + show->lineText;
+  if (outcome.started && !show->endFrame) PresentFinal(m);
+  return outcome.status;
 }
 
 }  // namespace textshow
