@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake pkg-config gzip libgtest-dev libgmock-dev libcli11-dev console-data
           libncurses-dev libvterm-dev tmux libsdl2-dev xvfb xdotool
+          dpkg-dev file man-db groff-base bash-completion zsh fish
           emscripten chromium libpng-dev)
 missing=()
 for p in "${packages[@]}"; do
