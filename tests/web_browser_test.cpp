@@ -10,6 +10,7 @@
 
 #include "app/carrier.h"
 #include "app/demo.h"
+#include "audio_support.h"
 #include "browser_support.h"
 #include "show_runner.h"
 #include "test_support.h"
@@ -142,17 +143,6 @@ TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
   ASSERT_TRUE(WaitForViewerWait(b, waits + 1, testing::CellsHex(first.frame), error)) << error;
 }
 
-// The samples of a WAV file that a WavWriter wrote (16-bit mono).
-std::vector<int16_t> WavSamples(const std::string& path) {
-  std::string bytes = testing::ReadText(path);
-  size_t data = bytes.find("data");
-  std::vector<int16_t> out;
-  if (data == std::string::npos) return out;
-  for (size_t i = data + 8; i + 1 < bytes.size(); i += 2)
-    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
-  return out;
-}
-
 // The notes of a recording: runs of samples louder than a small threshold,
 // as first and last sample, split where it stays quiet for a while.
 std::vector<std::pair<size_t, size_t>> Notes(const std::vector<int16_t>& s) {
@@ -192,16 +182,19 @@ double Correlation(const std::vector<int16_t>& a, size_t fa, const std::vector<i
 TEST(WebBrowser, PageAudioIsTheHeadlessRunsWav) {
   SKIP_WITHOUT_BROWSER();
   testing::TempDir dir;
-  std::string script = "PLAY T180 L8 O3 C E G > C < G E C\r\nWAIT\r\n";
+  // The first note warms the player up: a browser compiles WebAssembly
+  // functions at their first call, which makes the first tone start late
+  // (and, since no tone starts in the past, shorter), so it is not compared.
+  std::string script = "PLAY T180 L16 O2 C\r\nPLAY T180 L8 O3 C E G > C < G E C\r\nWAIT\r\n";
   std::vector<uint8_t> carrier = PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
   std::filesystem::path exe = dir.path / "TUNE.EXE";
   testing::WriteBytes(exe, std::string(carrier.begin(), carrier.end()));
   std::string wav = (dir.path / "tune.wav").string();
   testing::HeadlessResult headless = testing::RunHeadless(exe.string(), "", wav);
   ASSERT_EQ(headless.status, 4);
-  std::vector<int16_t> want = WavSamples(wav);
+  std::vector<int16_t> want = testing::ReadWavSamples(wav);
   std::vector<std::pair<size_t, size_t>> wantNotes = Notes(want);
-  ASSERT_EQ(wantNotes.size(), 7u) << "the headless run's notes";
+  ASSERT_EQ(wantNotes.size(), 8u) << "the headless run's notes";
 
   std::ostringstream err;
   WebPageOptions o;
@@ -224,15 +217,16 @@ TEST(WebBrowser, PageAudioIsTheHeadlessRunsWav) {
   std::vector<std::pair<size_t, size_t>> gotNotes = Notes(got);
   ASSERT_EQ(gotNotes.size(), wantNotes.size()) << "notes in the page's " << got.size() << " samples";
 
-  // Note by note the same wave for the same time: each sounds as long (to
-  // half a percent: where its last edge falls follows where it began
-  // within a sample), and laid over each other they match. Where a note
+  // Note by note the same wave for the same time: each sounds as long, to
+  // 0.3 % (a tone cannot start in the past, and the browser's clock, in
+  // steps of 0.1 ms, may move on between the player's reading of the time
+  // for a note and the tone's start), and laid over each other they match. Where a note
   // begins follows the page's clock, which wakes the player a few
   // milliseconds apart from the virtual clock's exact times.
-  for (size_t i = 0; i < wantNotes.size(); ++i) {
+  for (size_t i = 1; i < wantNotes.size(); ++i) {
     auto [wf, wl] = wantNotes[i];
     auto [gf, gl] = gotNotes[i];
-    EXPECT_NEAR(static_cast<double>(gl - gf), static_cast<double>(wl - wf), 0.005 * static_cast<double>(wl - wf))
+    EXPECT_NEAR(static_cast<double>(gl - gf), static_cast<double>(wl - wf), 0.003 * static_cast<double>(wl - wf))
         << "note " << i + 1;
     double best = 0;
     for (int lag = -2; lag <= 2; ++lag) best = std::max(best, Correlation(want, wf, got, gf, wl - wf, lag));

@@ -66,6 +66,7 @@ void Draw(WebState& w, int64_t now) {
   web_draw(w.image.rgb.data(), w.image.width, w.image.height, f.cells.data(), f.cursorRow, f.cursorColumn,
            f.cursorVisible, f.border, f.mouseX, f.mouseY, f.mouseVisible);
   w.shown = true;
+  w.pointerMoved = false;
 }
 
 // Whether the shown picture changed with the blink phase since it was
@@ -77,7 +78,26 @@ bool BlinkChanged(const WebState& w, int64_t now) {
          (phase.cursorOn != w.shownPhase.cursorOn && FrameShowsCursor(w.frame));
 }
 
-void TakeEvents(std::vector<InputEvent>& out) {
+// A pointer position in a cell other than the last reported, as a move;
+// the driver moves its pointer at once, whatever the show is doing, so a
+// shown pointer is drawn there now (the next frame carries the same
+// position).
+void ReportMouse(WebState& w, int px, int py, std::vector<InputEvent>& out) {
+  InputEvent e;
+  e.kind = InputKind::MouseMove;
+  PicturePointToMouse(px, py, e.x, e.y);
+  if (e.x == w.mouseX && e.y == w.mouseY) return;
+  w.mouseX = e.x;
+  w.mouseY = e.y;
+  out.push_back(e);
+  if (w.shown && w.frame.mouseVisible) {
+    w.frame.mouseX = e.x;
+    w.frame.mouseY = e.y;
+    w.pointerMoved = true;
+  }
+}
+
+void TakeEvents(WebState& w, std::vector<InputEvent>& out) {
   int values[4];
   char code[64];
   char key[64];
@@ -89,9 +109,7 @@ void TakeEvents(std::vector<InputEvent>& out) {
         break;
       case kPageMove:
       case kPagePress:
-        e.kind = InputKind::MouseMove;
-        PicturePointToMouse(values[1], values[2], e.x, e.y);
-        out.push_back(e);
+        ReportMouse(w, values[1], values[2], out);
         if (values[0] == kPagePress) {
           // A press reaches the driver as one click, as in the window: the
           // show polls the buttons far faster than a viewer lets go.
@@ -118,6 +136,7 @@ void TakeEvents(std::vector<InputEvent>& out) {
 void WebOpen(WebState& w) {
   w.originMs = web_now_ms();
   w.shown = false;
+  w.mouseX = w.mouseY = -1;
 }
 
 int64_t WebNow(WebState& w) { return static_cast<int64_t>(std::llround((web_now_ms() - w.originMs) * 1e6)); }
@@ -131,10 +150,10 @@ WaitOutcome WebWait(WebState& w, int64_t deadlineNs, bool forViewer) {
   WaitOutcome out;
   if (forViewer) web_viewer_wait();
   while (true) {
-    TakeEvents(out.events);
-    if (!out.events.empty()) return out;
+    TakeEvents(w, out.events);
     int64_t now = WebNow(w);
-    if (BlinkChanged(w, now)) Draw(w, now);
+    if (w.pointerMoved || BlinkChanged(w, now)) Draw(w, now);
+    if (!out.events.empty()) return out;
     if (deadlineNs != kNoDeadline && now >= deadlineNs) return out;
     int64_t wake = deadlineNs;
     if (w.shown && FrameBlinks(w.frame)) wake = std::min(wake, NextBlinkChangeNs(now));
@@ -145,7 +164,7 @@ WaitOutcome WebWait(WebState& w, int64_t deadlineNs, bool forViewer) {
 
 WaitOutcome WebPoll(WebState& w) {
   WaitOutcome out;
-  TakeEvents(out.events);
+  TakeEvents(w, out.events);
   return out;
 }
 

@@ -21,6 +21,9 @@ struct WebState {
   bool shown = false;           // a frame was drawn
   BlinkPhase shownPhase;
   RgbImage image;               // the picture, 792 x 440
+  int mouseX = -1;              // the pointer's last position reported, mouse units
+  int mouseY = -1;
+  bool pointerMoved = false;    // the shown pointer moved since the canvas was drawn
 };
 
 // Starts the clock at the browser's now.

@@ -16,6 +16,9 @@
   var canvas = document.getElementById("screen");
   var context = canvas.getContext("2d", { alpha: false });
   var image = context.createImageData(canvas.width, canvas.height);
+  // The picture's pixels as 32-bit words (little-endian: red in the low
+  // byte, opaque alpha in the high one).
+  var pixels32 = new Uint32Array(image.data.buffer);
   var card = document.getElementById("card");
   var cardTitle = document.getElementById("card-title");
   var cardMessage = document.getElementById("card-message");
@@ -36,9 +39,12 @@
     message: "",
     runs: 0,
     frames: 0,             // pictures drawn
+    drawMs: 0,             // time spent putting them on the canvas
     firstFrameMs: -1,      // performance.now() when the first one was drawn
     waitingForViewer: false,
     viewerWaits: 0,        // waits for the viewer begun
+    viewerWaitTimes: [],   // with "test": performance.now() when each began
+    viewerWakeTimes: [],   // with "test": when input ended each
     sleeping: false,
     wakes: 0,              // times a wait was woken
     cells: null,           // the shown frame's cells (character | attribute << 8)
@@ -92,6 +98,7 @@
 
   function push(event) {
     if (!state.running) return;
+    if (testing && pendingWake && state.waitingForViewer) state.viewerWakeTimes.push(performance.now());
     var last = queue[queue.length - 1];
     if (event.kind === MOVE && last && last.kind === MOVE) queue[queue.length - 1] = event;
     else if (queue.length < MAX_QUEUED) queue.push(event);
@@ -149,14 +156,11 @@
 
   var player = {
     draw: function (rgb, width, height, cells, frame) {
-      var out = image.data;
-      for (var i = 0, j = 0, n = width * height * 3; i < n; i += 3, j += 4) {
-        out[j] = rgb[i];
-        out[j + 1] = rgb[i + 1];
-        out[j + 2] = rgb[i + 2];
-        out[j + 3] = 255;
-      }
+      var began = performance.now();
+      for (var i = 0, j = 0, n = width * height * 3; i < n; i += 3, j++)
+        pixels32[j] = 0xff000000 | rgb[i + 2] << 16 | rgb[i + 1] << 8 | rgb[i];
       context.putImageData(image, 0, 0);
+      state.drawMs += performance.now() - began;
       state.frames++;
       if (state.firstFrameMs < 0) state.firstFrameMs = performance.now();
       state.cells = cells;
@@ -171,6 +175,7 @@
     },
     viewerWait: function () {
       state.viewerWaits++;
+      if (testing) state.viewerWaitTimes.push(performance.now());
     },
     nextEvent: function () {
       return queue.shift() || null;
