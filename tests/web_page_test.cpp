@@ -103,7 +103,8 @@ TEST(WebPage, HoldsTheFilesTheScriptReaches) {
   for (const File& f : files) EXPECT_EQ(has(f.path), f.inPage) << f.path;
   EXPECT_EQ(content.files.size(), 5u);
   for (const PageFile& f : content.files) {
-    if (f.path != "SHOW.EXE") EXPECT_EQ(std::string(f.bytes.begin(), f.bytes.end()), "bytes of " + f.path) << f.path;
+    if (f.path == "SHOW.EXE") continue;
+    EXPECT_EQ(std::string(f.bytes.begin(), f.bytes.end()), "bytes of " + f.path) << f.path;
   }
 
   // --include adds a file or a folder inside the show's folder, and

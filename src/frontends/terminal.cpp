@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frontends/cp437.h"
+#include "frontends/signal_cleanup.h"
 
 namespace textshow {
 
@@ -126,6 +127,7 @@ void OnFatalSignal(int sig) {
     return;  // as system() does: Ctrl+C is for the command
   }
   ReleaseFromAnywhere();
+  CleanUpForFatalSignal();
   SetHandler(sig, SIG_DFL);
   raise(sig);  // blocked until this handler returns, then acted on
   errno = savedErrno;
