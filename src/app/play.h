@@ -28,6 +28,7 @@ struct PlayOptions {
   bool headless = false;
   bool terminal = false;     // the terminal frontend (the default on a terminal)
   std::string colors;        // --colors: truecolor, 256, 16; empty: as the terminal says
+  bool noStatus = false;     // --no-status: no status line below the page in a terminal
   bool realtime = false;
   bool window = false;        // --window
   bool integerScale = false;  // --integer-scale
@@ -36,6 +37,7 @@ struct PlayOptions {
   bool noSoundCard = false;
   bool safe = false;
   bool allowRun = false;
+  std::string runWith;  // --run-with TEMPLATE
   std::vector<std::pair<char, std::string>> drives;
   std::string keys;
   std::string dumpScreen;

@@ -88,6 +88,7 @@ struct ClockState {
   int64_t lastDeadlineNs = 0;  // chaining of consecutive waits
   bool chained = false;
   int64_t tonesEndNs = 0;      // when the last queued tone ends
+  uint64_t waits = 0;          // waits that let time pass or waited for input
 };
 
 enum class MusicArticulation : uint8_t { Normal, Legato, Staccato };
@@ -150,6 +151,7 @@ struct FileSystemView {
 
 struct Machine {
   std::array<Cell, kVideoCells> video{};
+  std::array<char, 40> pageLabel{};  // the label line of the page shown (see Frame)
   int activePage = 0;
   int pageBytes = kBiosPageBytes;
   int crtStart = 0;            // display start address in cells (SHAKE)
@@ -166,6 +168,7 @@ struct Machine {
   FileSystemView files;
   RunPolicy runPolicy = RunPolicy::Skip;
   std::vector<std::string> runAlways;  // RUN commands the viewer allowed for this show
+  std::string runWith;  // --run-with: the template a RUN command is handed to ({} the command)
   bool soundCard = true;       // a Sound Blaster answers
   bool soundCardReady = false; // set up at start-up
   SoundRecord soundRecord;     // the sound kit's record, for the whole run

@@ -1,4 +1,6 @@
 // The frontend interface: one switch per function over the frontend kinds.
+// The web player (frontend_web.cpp) has its own; here the web kind never
+// runs.
 #include "frontends/frontend.h"
 
 namespace textshow {
@@ -11,6 +13,8 @@ int64_t FrontendNow(Frontend& f) {
       return TerminalNow(f.terminal);
     case FrontendKind::Window:
       return WindowNow(f.window);
+    case FrontendKind::Web:
+      break;  // the web player only
     case FrontendKind::Export:
       return HeadlessNow(f.headless);
   }
@@ -28,6 +32,8 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
     case FrontendKind::Window:
       WindowPresent(f.window, frame);
       return;
+    case FrontendKind::Web:
+      break;  // the web player only
     case FrontendKind::Export:
       ExportPresent(f.exporter, f.headless, frame);
       return;
@@ -42,6 +48,8 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
       return TerminalWait(f.terminal, deadlineNs);
     case FrontendKind::Window:
       return WindowWait(f.window, deadlineNs);
+    case FrontendKind::Web:
+      break;  // the web player only
     case FrontendKind::Export:
       return ExportWait(f.exporter, f.headless, deadlineNs, forViewer, keyboardEmpty);
   }
@@ -68,6 +76,8 @@ WaitOutcome FrontendPoll(Frontend& f) {
       return TerminalPoll(f.terminal);
     case FrontendKind::Window:
       return WindowPoll(f.window);
+    case FrontendKind::Web:
+      break;  // the web player only
     case FrontendKind::Export:
       return HeadlessPoll(f.headless);
   }
@@ -84,6 +94,8 @@ void FrontendSuspend(Frontend& f) {
       return;
     case FrontendKind::Window:
       return;  // the command runs in the terminal the show started from
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 
@@ -98,6 +110,8 @@ void FrontendResume(Frontend& f) {
     case FrontendKind::Window:
       WindowResume(f.window);
       return;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 
@@ -110,6 +124,8 @@ bool FrontendRealClock(const Frontend& f) {
     case FrontendKind::Terminal:
     case FrontendKind::Window:
       return true;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return true;
 }
@@ -122,6 +138,8 @@ bool FrontendIsInteractive(const Frontend& f) {
     case FrontendKind::Terminal:
     case FrontendKind::Window:
       return true;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return false;
 }
@@ -135,6 +153,8 @@ RunAnswer FrontendAskRun(Frontend& f, std::string_view command) {
       return TerminalAskRun(f.terminal, command);
     case FrontendKind::Window:
       return WindowAskRun(f.window, command);
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return RunAnswer::Skip;
 }
@@ -150,6 +170,8 @@ void FrontendClose(Frontend& f) {
     case FrontendKind::Window:
       WindowClose(f.window);
       return;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 
@@ -163,6 +185,8 @@ bool FrontendPlaysAudio(const Frontend& f) {
       return f.terminal.audio.open;
     case FrontendKind::Window:
       return f.window.audio.open;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return false;
 }
@@ -180,6 +204,8 @@ void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
     case FrontendKind::Window:
       AudioDeviceQueue(f.window.audio, samples, count);
       return;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 
