@@ -61,6 +61,7 @@ void FrontendViewerWait(Frontend& f, const ViewerWait& wait) {
     case FrontendKind::Headless:
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Web:
       return;  // a viewer (or the --keys list) answers whatever the wait is
     case FrontendKind::Export:
       ExportViewerWait(f.exporter, f.headless, wait);

@@ -1,6 +1,6 @@
 // The frontend interface as the web player (WebAssembly) has it: the page
-// (FrontendKind::Web) and the headless frontend. The terminal and the window
-// need a desktop and are not built there; those kinds never run in it.
+// (FrontendKind::Web) and the headless frontend. The terminal, the window and
+// export need a desktop and are not built there; those kinds never run in it.
 #include "frontends/frontend.h"
 
 namespace textshow {
@@ -13,6 +13,7 @@ int64_t FrontendNow(Frontend& f) {
       return WebNow(f.web);
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Export:
       break;
   }
   return 0;
@@ -28,6 +29,7 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
       return;
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Export:
       return;
   }
 }
@@ -40,6 +42,7 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
       return WebWait(f.web, deadlineNs, forViewer);
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Export:
       break;
   }
   return {};
@@ -53,12 +56,15 @@ WaitOutcome FrontendPoll(Frontend& f) {
       return WebPoll(f.web);
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Export:
       break;
   }
   return {};
 }
 
 // A page never runs commands, so there is no screen to give back.
+void FrontendViewerWait(Frontend&, const ViewerWait&) {}  // only export asks what a wait is
+
 void FrontendSuspend(Frontend&) {}
 void FrontendResume(Frontend&) {}
 
@@ -69,6 +75,7 @@ bool FrontendRealClock(const Frontend& f) {
     case FrontendKind::Web:
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Export:
       return true;
   }
   return true;
@@ -81,6 +88,7 @@ bool FrontendIsInteractive(const Frontend& f) {
     case FrontendKind::Web:
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Export:
       return true;
   }
   return false;
@@ -102,6 +110,7 @@ bool FrontendPlaysAudio(const Frontend& f) {
       return true;
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Export:
       return false;
   }
   return false;
@@ -115,6 +124,7 @@ void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
     case FrontendKind::Headless:
     case FrontendKind::Terminal:
     case FrontendKind::Window:
+    case FrontendKind::Export:
       return;
   }
 }
