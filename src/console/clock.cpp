@@ -72,14 +72,6 @@ void PresentAtWait(Machine& m, int64_t deadlineNs, bool forViewer) {
   }
 }
 
-int64_t ChainedStart(Machine& m) {
-  int64_t now = NowNs(m);
-  if (FrontendRealClock(m.frontend) && m.clock.chained && now >= m.clock.lastDeadlineNs &&
-      now - m.clock.lastDeadlineNs <= kChainSlackNs)
-    return m.clock.lastDeadlineNs;
-  return now;
-}
-
 }  // namespace
 
 int64_t NowNs(Machine& m) { return FrontendNow(m.frontend); }
@@ -106,6 +98,14 @@ int64_t DelayUnitsToNs(int64_t units) {
 
 uint32_t ReadTicks(Machine& m) { return TicksAt(NowNs(m)); }
 
+int64_t WaitStartNs(Machine& m) {
+  int64_t now = NowNs(m);
+  if (FrontendRealClock(m.frontend) && m.clock.chained && now >= m.clock.lastDeadlineNs &&
+      now - m.clock.lastDeadlineNs <= kChainSlackNs)
+    return m.clock.lastDeadlineNs;
+  return now;
+}
+
 void WaitUntil(Machine& m, int64_t deadlineNs) {
   if (deadlineNs <= NowNs(m)) return;
   PresentAtWait(m, deadlineNs, false);
@@ -131,7 +131,7 @@ int32_t CalibrateDelay(Machine&) {
 void Delay(Machine& m, int units, int32_t /*calibration*/) {
   uint16_t n = static_cast<uint16_t>(units);
   if (n == 0) return;
-  int64_t deadline = ChainedStart(m) + DelayUnitsToNs(n);
+  int64_t deadline = WaitStartNs(m) + DelayUnitsToNs(n);
   WaitUntil(m, deadline);
   // A step whose deadline had already passed still moves the chain on, so
   // that the steps after it make up the time; otherwise every later step
@@ -149,9 +149,14 @@ bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
     HandleEnd(out.end);
     if (!out.events.empty()) {
       ApplyInput(m, out.events);
+      m.clock.chained = false;
       return true;
     }
-    if (deadlineNs != kNoDeadline && NowNs(m) >= deadlineNs) return false;
+    if (deadlineNs != kNoDeadline && NowNs(m) >= deadlineNs) {
+      m.clock.lastDeadlineNs = deadlineNs;
+      m.clock.chained = true;
+      return false;
+    }
   }
 }
 

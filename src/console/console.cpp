@@ -150,7 +150,7 @@ void Beep(Machine& m) {
 void PlayTone(Machine& m, double frequency, double ticks) {
   if (!(frequency >= 37 && frequency <= 32767) || !(ticks >= 0 && ticks <= 65535)) Fatal(kIllegalFunctionCall);
   WaitUntil(m, m.clock.tonesEndNs);
-  int64_t start = std::max(NowNs(m), m.clock.tonesEndNs);
+  int64_t start = std::max(WaitStartNs(m), m.clock.tonesEndNs);
   int64_t end = start + TicksToNs(ticks);
   SpeakerSet(m, start, frequency >= 20000 ? 0.0 : frequency);
   SpeakerSet(m, end, 0.0);
@@ -218,7 +218,7 @@ void RunCommand(Machine& m, std::string_view text) {
 }
 
 void SleepSeconds(Machine& m, int n) {
-  int64_t deadline = n > 0 ? NowNs(m) + static_cast<int64_t>(n) * 1000000000 : kNoDeadline;
+  int64_t deadline = n > 0 ? WaitStartNs(m) + static_cast<int64_t>(n) * 1000000000 : kNoDeadline;
   while (KeyboardEmpty(m)) {
     if (!WaitForInput(m, deadline, true)) return;
   }
