@@ -3,9 +3,10 @@
 // as long as asked, played by textshow in pseudo-terminals of 80 x 25 (the
 // three at once). Each script line's time in the trace is compared with
 // the time the same line has in a headless run (the virtual clock, which
-// is the nominal timing): printed are the last line's real and nominal
-// times, their difference (the drift over the show) and the largest
-// difference of any line. Target: a drift of at most 5 ms.
+// is the nominal timing), both counted from the end of a first DELAY (the
+// start-up is no part of the show's timing): printed are the last line's real and
+// nominal times, their difference (the drift over the show) and the
+// largest difference of any line. Target: a drift of at most 5 ms.
 //
 //   textshow_bench_drift [minutes [textshow]]
 //
@@ -51,8 +52,11 @@ std::vector<double> TraceTimes(const fs::path& path) {
   return times;
 }
 
+// The show: a first DELAY, then the unit repeated. DELAY ends where a
+// clock tick begins: after the first one the show stands on the tick grid
+// as it does headless, whatever the moment the program started at.
 void WriteShow(const fs::path& dir, const std::vector<std::string>& unit, int repeats) {
-  std::string script;
+  std::string script = "DELAY .1\r\n";
   for (int r = 0; r < repeats; ++r)
     for (const std::string& l : unit) script += l + "\r\n";
   script += "STOP\r\n";
@@ -118,7 +122,7 @@ int main(int argc, char** argv) {
     WriteShow(dir, k.unit, 1);
     bench::Run({binary, "--headless", "--seed", "1", "--trace", "unit.jsonl", "SHOW.EXE"}, dir);
     std::vector<double> unit = TraceTimes(dir / "unit.jsonl");
-    double unitMs = unit.empty() ? 0 : unit.back() - unit.front();
+    double unitMs = unit.size() < 2 ? 0 : unit.back() - unit[1];
     if (unitMs <= 0) {
       std::fprintf(stderr, "%s: the headless run gave no length (in %s)\n", k.name.c_str(), dir.c_str());
       return 1;
@@ -162,19 +166,22 @@ int main(int argc, char** argv) {
     std::vector<double> real = TraceTimes(root / kinds[i].name / "real.jsonl");
     const std::vector<double>& nom = nominal[i];
     int exit = WIFEXITED(players[i].status) ? WEXITSTATUS(players[i].status) : -1;
-    if (real.size() != nom.size() || real.empty() || exit != 0) {
+    if (real.size() != nom.size() || real.size() < 2 || exit != 0) {
       std::printf("%-6s the terminal run traced %zu lines of %zu (exit status %d)\n", kinds[i].name.c_str(),
                   real.size(), nom.size(), exit);
       ok = false;
       continue;
     }
+    // Times from the end of the first DELAY on: the start-up (taking the
+    // terminal, opening the sound device) is no part of the show's timing.
+    auto offset = [&](size_t l) { return (real[l] - real[1]) - (nom[l] - nom[1]); };
     double largest = 0;
-    for (size_t l = 0; l < real.size(); ++l) largest = std::max(largest, std::fabs(real[l] - nom[l]));
-    double drift = real.back() - nom.back();
+    for (size_t l = 1; l < real.size(); ++l) largest = std::max(largest, std::fabs(offset(l)));
+    double drift = offset(real.size() - 1);
     bool met = std::fabs(drift) <= kTargetMs;
     ok = ok && met;
-    std::printf("%-6s %12.3f %12.3f %+10.2f %16.2f %8s\n", kinds[i].name.c_str(), nom.back() / 1000.0,
-                real.back() / 1000.0, drift, largest, met ? "met" : "MISSED");
+    std::printf("%-6s %12.3f %12.3f %+10.2f %16.2f %8s\n", kinds[i].name.c_str(), (nom.back() - nom[1]) / 1000.0,
+                (real.back() - real[1]) / 1000.0, drift, largest, met ? "met" : "MISSED");
   }
   std::printf("(target: drift within %.0f ms over the show)\n%s\n", kTargetMs, ok ? "all targets met" : "a target was missed");
   fs::remove_all(root);

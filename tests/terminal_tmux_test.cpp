@@ -18,6 +18,7 @@
 #include "app/carrier.h"
 #include "frontends/cp437.h"
 #include "screen_fixtures.h"
+#include "audio_support.h"
 #include "test_support.h"
 
 namespace textshow {
@@ -584,6 +585,39 @@ TEST(TerminalTmux, RunAsksTheViewer) {
   int questions = 0;
   for (size_t at = screen.find("Run it?"); at != std::string::npos; at = screen.find("Run it?", at + 1)) ++questions;
   EXPECT_EQ(questions, 3) << screen;
+}
+
+// A run ended by a signal or Ctrl+C leaves its files complete: every
+// trace line so far, and a WAV file whose header gives its true sizes.
+TEST(TerminalTmux, SignalLeavesTheTraceAndTheWavComplete) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* name;
+    std::string keys;  // sent when not empty
+    int signal;        // sent otherwise
+  };
+  const Case cases[] = {{"ctrl+c", "C-c", 0}, {"SIGTERM", "", SIGTERM}, {"SIGHUP", "", SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxShow t;
+    t.Start(CrLf({"AT 5,10", "PRINT \"waiting\"", "SOUND 5", "SLEEP 0"}), {"--trace", "trace.jsonl", "--wav", "out.wav"},
+            "export SDL_AUDIODRIVER=dummy");
+    ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "waiting")) << t.Capture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the SOUND is over, the SLEEP waits
+    if (!c.keys.empty()) {
+      t.Keys(c.keys);
+    } else {
+      int pid = t.Pid();
+      ASSERT_GT(pid, 0);
+      kill(pid, c.signal);
+    }
+    EXPECT_EQ(t.WaitForExit(), 128 + (c.signal ? c.signal : SIGINT)) << t.Capture();
+    t.ExpectRestored();
+    std::string trace = testing::ReadText(t.dir.path / "trace.jsonl");
+    EXPECT_NE(trace.find("\"line\": 4, \"text\": \"SLEEP 0\"}\n"), std::string::npos) << trace;
+    std::vector<int16_t> samples = testing::ReadWavSamples(t.dir.path / "out.wav");
+    EXPECT_GT(samples.size(), 48000u / 2);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "console/errors.h"
 #include "engine/show.h"
 #include "frontends/dump.h"
+#include "frontends/end_signal.h"
 #include "frontends/headless.h"
 #include "frontends/terminal.h"
 #include "frontends/terminal_colors.h"
@@ -77,6 +78,14 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   m.files.drives = o.drives;
   m.files.safe = o.safe;
   m.present.everyWait = o.everyWait;
+  // A signal that ends the run is acted on at the next wait (the terminal
+  // frontend puts its own handlers over these while it holds the terminal).
+  EndSignalHandlers endSignals;
+  CatchEndSignals(endSignals);
+  struct ReleaseSignals {
+    EndSignalHandlers& h;
+    ~ReleaseSignals() { ReleaseEndSignals(h); }
+  } releaseSignals{endSignals};
 
   // A frame's line is 8 KB: a larger buffer writes many of them at once.
   // (Declared first, it outlives the file.)

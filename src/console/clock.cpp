@@ -6,6 +6,7 @@
 #include "console/audio.h"
 #include "console/errors.h"
 #include "console/input.h"
+#include "frontends/end_signal.h"
 
 namespace textshow {
 
@@ -32,6 +33,12 @@ void Present(Machine& m, const Frame& f) {
   m.present.lastNs = NowNs(m);
 }
 
+// A signal that ends the run, caught during the wait: the run ends here,
+// with its files complete.
+void EndOnSignal() {
+  if (int sig = EndSignalPending()) throw ProgramEnd{128 + sig, "", sig};
+}
+
 void HandleEnd(WaitEnd end) {
   switch (end) {
     case WaitEnd::Reached:
@@ -48,6 +55,7 @@ void PassTime(Machine& m, int64_t deadlineNs) {
   while (NowNs(m) < deadlineNs) {
     WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), false, KeyboardEmpty(m));
     AudioRenderTo(m, NowNs(m));
+    EndOnSignal();
     ApplyInput(m, out.events);
     HandleEnd(out.end);
   }
@@ -146,6 +154,7 @@ bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
   while (true) {
     WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), forViewer, KeyboardEmpty(m));
     AudioRenderTo(m, NowNs(m));
+    EndOnSignal();
     HandleEnd(out.end);
     if (!out.events.empty()) {
       ApplyInput(m, out.events);

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "frontends/cp437.h"
+#include "frontends/end_signal.h"
 
 namespace textshow {
 
@@ -21,6 +22,8 @@ constexpr int64_t kNsPerMs = 1000000;
 // Waits shorter than this are slept out on the clock rather than in SDL's
 // event wait, whose timeout counts whole milliseconds.
 constexpr int64_t kFineSleepNs = 2 * kNsPerMs;
+// The longest SDL wait between two looks for a signal that ends the run.
+constexpr int kSignalLookMs = 100;
 
 
 // How far an aspect of scaleX : scaleY is from 4:3, as |ln(ratio)|: the
@@ -518,16 +521,15 @@ RunAnswer WindowAskRun(WindowState& w, std::string_view command) {
   while (!answer) {
     // The question's own wait: WindowWait would report a pending close.
     WaitOutcome out;
-    while (out.events.empty()) {
+    while (out.events.empty() && !EndSignalPending()) {
       int64_t now = WindowNow(w);
       RefreshIfDue(w, now);
       int64_t wake = NextRefreshNs(w, now);
       SDL_Event e;
-      int got = wake == kNoDeadline
-                    ? SDL_WaitEvent(&e)
-                    : SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<int64_t>((wake - now) / kNsPerMs, 1, INT_MAX)));
-      if (got) HandleEvent(w, e, out.events);
+      int64_t ms = wake == kNoDeadline ? kSignalLookMs : std::clamp<int64_t>((wake - now) / kNsPerMs, 1, kSignalLookMs);
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) HandleEvent(w, e, out.events);
     }
+    if (EndSignalPending()) answer = RunAnswer::Skip;  // the run ends
     // The events that come with the answer go with it.
     for (const InputEvent& e : out.events) {
       if (e.kind == InputKind::Close) {
@@ -550,6 +552,9 @@ bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error
   w.integerScale = options.integerScale;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The program's own handlers end a run on a signal, as in the terminal
+  // (SDL would turn SIGINT and SIGTERM into a close of the window).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -635,11 +640,13 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
     PumpEvents(w, out.events);
     int64_t now = WindowNow(w);
     RefreshIfDue(w, now);
-    if (!out.events.empty() || now >= deadlineNs) return out;
+    if (!out.events.empty() || now >= deadlineNs || EndSignalPending()) return out;
     int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now));
     if (wake == kNoDeadline) {
+      // SDL's wait need not wake for a signal: a waiting show looks for
+      // one a few times a second.
       SDL_Event e;
-      if (SDL_WaitEvent(&e)) HandleEvent(w, e, out.events);
+      if (SDL_WaitEventTimeout(&e, kSignalLookMs)) HandleEvent(w, e, out.events);
       continue;
     }
     int64_t left = wake - now;
@@ -649,7 +656,7 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
       SleepUntilMonotonic(w.originNs + wake);
       continue;
     }
-    int64_t ms = std::min<int64_t>((left - kFineSleepNs / 2) / kNsPerMs, INT_MAX);
+    int64_t ms = std::min<int64_t>((left - kFineSleepNs / 2) / kNsPerMs, kSignalLookMs);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(ms, 1)))) HandleEvent(w, e, out.events);
   }
