@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake pkg-config gzip libgtest-dev libgmock-dev libcli11-dev console-data
-          libncurses-dev libvterm-dev tmux libsdl2-dev xvfb xdotool)
+          libncurses-dev libvterm-dev tmux libsdl2-dev xvfb xdotool
+          dpkg-dev file man-db groff-base bash-completion zsh fish)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal
 # build, and a build with AddressSanitizer and UndefinedBehaviorSanitizer
-# that halts on the first report.
+# that halts on the first report; then builds the Debian package, installs
+# it, checks the installed program and removes it again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -13,3 +14,5 @@ TEXTSHOW_BUILD_DIR=build-asan TEXTSHOW_CMAKE_ARGS="-DTEXTSHOW_SANITIZE=ON" bash 
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+bash scripts/package-check.sh

@@ -15,20 +15,6 @@
 namespace textshow {
 namespace {
 
-// The walk: the untimed keys go to the show's waits in order (WAIT, PAUSE,
-// INPUT, SLEEP). The same list is in scripts/play-demo.sh.
-constexpr const char* kWalk =
-    "Enter,"                                                  // the title
-    "1,Right,PgDn,Down,MouseRight,Space,MouseMiddle,Enter,"   // transitions: intro, five families, FXDELAY
-    "2,Right,Enter,"                                          // drawing, two pages
-    "3,Enter,"                                                // text
-    "4,PgDn,Enter,"                                           // banners, two pages
-    "5,Right,Enter,"                                          // speaker, two pages
-    "6,Enter,"                                                // Sound Blaster
-    "7,MouseRight,Enter,"                                     // libraries, two pages
-    "8,Right,MouseLeft,Space,Left,Enter,Space,Space,Right,Enter,"  // flow: back a page once
-    "q,Enter";                                                // the end
-
 // The pages the walk passes, in order.
 const std::vector<std::string> kPages = {
     ":TITLE",   ":MENU",     ":EFFECTS", ":WIPES",   ":BLINDS", ":SLIDES",   ":DOORS",   ":RANDOM",
@@ -51,7 +37,7 @@ DemoRun RunTheWalk() {
   std::string dump = (dir.path / "screen.txt").string();
   std::ostringstream out, err;
   DemoRun run;
-  run.status = RunTextshow({"demo", "--headless", "--seed", "1", "--keys", kWalk, "--trace", trace, "--dump-text", dump},
+  run.status = RunTextshow({"demo", "--headless", "--seed", "1", "--keys", testing::kDemoWalk, "--trace", trace, "--dump-text", dump},
                            out, err, false);
   run.err = err.str();
   run.trace = testing::ParseTrace(testing::ReadText(trace));

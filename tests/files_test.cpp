@@ -441,3 +441,61 @@ TEST(ProgramPath, IsTheCarrierAsNamed) {
 
 }  // namespace
 }  // namespace textshow
+
+namespace textshow {
+namespace {
+
+// A show's folder in memory answers by the same name rules as one on disk,
+// and nothing outside it exists.
+TEST(MemoryFolder, FilesAreFoundByTheDosRules) {
+  Machine m = testing::MakeTestMachine();
+  auto files = std::make_shared<std::vector<MemoryFile>>(std::vector<MemoryFile>{
+      {"TITLE.SCR", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"Case.txt", {'m'}},
+      {"CASE.TXT", {'u'}},
+      {"LONGNAME.TXT", {'l', 'o', 'n', 'g'}},
+      {"B.DAT", {'b'}},
+      {"A.DAT", {'a'}},
+  });
+  m.files.memory = files;
+  m.files.carrierDir = "/";  // never looked at
+  struct Case {
+    const char* name;
+    int exists;
+    int32_t size;
+    FileError error;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"TITLE.SCR", -1, 10, FileError::None, std::string("\1\2\3\4\5\6\7\x08\x09\x0a")},
+      {"title.scr", -1, 10, FileError::None, std::string("\1\2\3\4\5\6\7\x08\x09\x0a")},
+      {"C:\\TITLE.SCR", -1, 10, FileError::None, std::string("\1\2\3\4\5\6\7\x08\x09\x0a")},
+      {".\\TITLE.SCR", -1, 10, FileError::None, std::string("\1\2\3\4\5\6\7\x08\x09\x0a")},
+      {"Case.txt", -1, 1, FileError::None, "m"},
+      {"case.txt", -1, 1, FileError::None, "u"},  // the first match in sorted order
+      {"LONGNAMEXYZ.TXTX", -1, 4, FileError::None, "long"},
+      {"*.DAT", -1, 1, FileError::BadName, ""},  // the search takes A.DAT; reads refuse wildcards
+      {"SUB\\TITLE.SCR", 0, -1, FileError::PathNotFound, ""},
+      {"..\\TITLE.SCR", 0, -1, FileError::PathNotFound, ""},
+      {"/etc/passwd", 0, -1, FileError::PathNotFound, ""},
+      {"MISSING.SCR", 0, -1, FileError::NotFound, ""},
+      {"", 0, -1, FileError::BadName, ""},
+      {"A\"B", 0, -1, FileError::BadName, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(m, c.name), c.exists) << c.name;
+    EXPECT_EQ(FileSize(m, c.name), c.size) << c.name;
+    FileRead r = ReadDosFile(m, c.name, 1000);
+    EXPECT_EQ(r.error, c.error) << c.name;
+    EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), c.bytes) << c.name;
+  }
+  EXPECT_EQ(ReadDosFile(m, "TITLE.SCR", 9).error, FileError::TooLarge);
+  std::vector<uint8_t> dest(8, 0);
+  EXPECT_EQ(LoadFileToArray(m, "TITLE.SCR", dest), 3u);
+  EXPECT_EQ(dest[0], 8);
+  EXPECT_EQ(dest[2], 10);
+  EXPECT_EQ(ResolveDosPath(m.files, "TITLE.SCR"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace textshow

@@ -24,6 +24,7 @@
 namespace textshow {
 namespace {
 
+using testing::Shell;
 using testing::TempDir;
 using testing::WriteBytes;
 using testing::ScreenFileBytes;
@@ -41,21 +42,6 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs a shell command; its standard output, and whether it succeeded.
-std::string Shell(const std::string& command, bool* ok = nullptr) {
-  std::string out;
-  std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) {
-    if (ok) *ok = false;
-    return out;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  if (ok) *ok = status == 0;
-  return out;
-}
 
 bool HaveTmux() {
   bool ok = false;

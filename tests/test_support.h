@@ -1,7 +1,8 @@
-// Helpers shared by the tests: a machine on the headless frontend, and
-// temporary folders for fixture files.
+// Helpers shared by the tests: a machine on the headless frontend,
+// temporary folders for fixture files, and shell commands.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,22 @@
 #include "console/machine.h"
 
 namespace textshow::testing {
+
+// Runs a shell command; its standard output, and whether it succeeded.
+inline std::string Shell(const std::string& command, bool* ok = nullptr) {
+  std::string out;
+  std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!p) {
+    if (ok) *ok = false;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  if (ok) *ok = status == 0;
+  return out;
+}
 
 // A machine after boot with the headless frontend on the virtual clock.
 inline Machine MakeTestMachine() {

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -10,21 +11,51 @@
 #include <sstream>
 
 #include "app/carrier.h"
+#include "app/cli_listing.h"
 #include "app/demo.h"
+#include "app/help.h"
 #include "app/play.h"
+#include "app/version.h"
 #include "engine/script_source.h"
 
 namespace textshow {
 
 namespace {
 
-constexpr const char* kDescription =
-    "textshow plays DOS text-mode presentation shows: a script appended behind a DOS\n"
-    "executable image (the carrier), with its screens, libraries, music and sounds.\n\n"
-    "  textshow [play] [OPTIONS] CARRIER   play a show\n"
-    "  textshow demo [OPTIONS]             play the built-in demo show (--extract DIR writes its files)\n"
-    "  textshow pack SCRIPT -o CARRIER     write a carrier: a minimal MZ image, then the script\n"
-    "  textshow extract CARRIER            print the script of a carrier\n";
+// The subcommands, in the order the help and the manual list them. A
+// subcommand exists only through this table: the dispatch, the help text,
+// the manual page and the shell completions all read it.
+enum class Subcommand { Play, Demo, Pack, Extract, Help, Version };
+
+struct SubcommandWord {
+  const char* name;
+  Subcommand id;
+  const char* synopsis;  // the arguments after the name, as the help shows them
+  const char* summary;
+};
+
+constexpr SubcommandWord kSubcommands[] = {
+    {"play", Subcommand::Play, "[OPTIONS] CARRIER", "play a show (the word play may be left out)"},
+    {"demo", Subcommand::Demo, "[OPTIONS]", "play the built-in demo show (--extract DIR writes its files)"},
+    {"pack", Subcommand::Pack, "SCRIPT -o CARRIER", "write a carrier: a minimal MZ image, then the script"},
+    {"extract", Subcommand::Extract, "CARRIER", "print the script of a carrier"},
+    {"help", Subcommand::Help, "[TOPIC]", "the show language: the commands, the effects, the file formats"},
+    {"version", Subcommand::Version, "", "print the version and the git revision it was built from"},
+};
+
+// The description of textshow --help: what textshow is, and the table.
+std::string Description() {
+  std::string text =
+      "textshow plays DOS text-mode presentation shows: a script appended behind a DOS\n"
+      "executable image (the carrier), with its screens, libraries, music and sounds.\n\n";
+  for (const SubcommandWord& w : kSubcommands) {
+    std::string usage = std::string("textshow ") + w.name + (*w.synopsis ? " " : "") + w.synopsis;
+    if (usage.size() < 36) usage.resize(36, ' ');
+    text += "  " + usage + " " + w.summary + "\n";
+  }
+  text += "\nEach subcommand has --help; textshow help lists the commands of a show's script.\n";
+  return text;
+}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -37,6 +68,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 // (help, version, a bad command line).
 std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
                          std::ostream& err) {
+  if (args.size() == 1 && args[0] == kCliListingFlag) {
+    out << CliListing(app);
+    return 0;
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
@@ -44,7 +79,7 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, st
     out << app.help();
     return 0;
   } catch (const CLI::CallForVersion&) {
-    out << "textshow " << TEXTSHOW_VERSION << "\n";
+    out << VersionText() << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
     err << "textshow: " << e.what() << "\n" << "Run 'textshow --help' for the options.\n";
@@ -108,8 +143,8 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
 }
 
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
-  CLI::App app{kDescription, "textshow"};
-  app.set_version_flag("--version", std::string("textshow ") + TEXTSHOW_VERSION);
+  CLI::App app{Description(), "textshow"};
+  app.set_version_flag("--version", VersionText(), "print the version and the git revision it was built from");
   PlayOptions o;
   std::vector<std::string> drives;
   int64_t stopAfter = -1;
@@ -185,6 +220,12 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                  "DEMO.TXT, the screens, the library, the music file and the sounds")
       ->type_name("DIR");
   app.allow_extras();
+  // The play options the demo refuses: it plays its own carrier.
+  const std::vector<std::string> refused = {"--script"};
+  if (args.size() == 1 && args[0] == kCliListingFlag) {
+    out << CliListing(app) << CliListingForward("play", refused);
+    return 0;
+  }
   if (auto status = Parse(app, args, out, err)) return *status;
   std::string error;
   if (!extract.empty()) {
@@ -200,7 +241,7 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   std::vector<std::string> rest = app.remaining();
   for (const std::string& a : rest) {
-    if (a == "--script") {
+    if (std::find(refused.begin(), refused.end(), a) != refused.end()) {
       err << "textshow: the demo plays its own carrier; --script does not apply\n";
       return 2;
     }
@@ -215,15 +256,54 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return RunPlay(playArgs, out, err, stdoutIsTerminal);
 }
 
+int RunHelpWord(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Print the reference of the show language: textshow help lists the commands, the\n"
+               "effects and the file formats; textshow help LOAD prints one of them.",
+               "textshow help"};
+  std::vector<std::string> topic;
+  app.add_option("TOPIC", topic, "a command (LOAD, SHADOW ON, ...), effects, language or a file format");
+  if (auto status = Parse(app, args, out, err)) return *status;
+  return RunHelp(topic, out, err);
+}
+
+int RunVersion(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Print the version of textshow and the git revision it was built from.", "textshow version"};
+  if (auto status = Parse(app, args, out, err)) return *status;
+  out << VersionText() << "\n";
+  return 0;
+}
+
+int RunSubcommand(Subcommand s, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  bool stdoutIsTerminal) {
+  switch (s) {
+    case Subcommand::Play: return RunPlay(args, out, err, stdoutIsTerminal);
+    case Subcommand::Demo: return RunDemo(args, out, err, stdoutIsTerminal);
+    case Subcommand::Pack: return RunPack(args, out, err);
+    case Subcommand::Extract: return RunExtract(args, out, err);
+    case Subcommand::Help: return RunHelpWord(args, out, err);
+    case Subcommand::Version: return RunVersion(args, out, err);
+  }
+  return 2;
+}
+
+// The listing of every subcommand's definitions, for the manual page and
+// the shell completions that the build makes from it.
+int PrintFullListing(std::ostream& out, std::ostream& err) {
+  for (const SubcommandWord& w : kSubcommands) {
+    out << CliListingSubcommand(w.name, w.synopsis, w.summary, w.id == Subcommand::Play);
+    if (int status = RunSubcommand(w.id, {kCliListingFlag}, out, err, false); status != 0) return status;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
   if (!args.empty()) {
+    if (args.size() == 1 && args[0] == kCliListingFlag) return PrintFullListing(out, err);
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "pack") return RunPack(rest, out, err);
-    if (args[0] == "extract") return RunExtract(rest, out, err);
-    if (args[0] == "play") return RunPlay(rest, out, err, stdoutIsTerminal);
-    if (args[0] == "demo") return RunDemo(rest, out, err, stdoutIsTerminal);
+    for (const SubcommandWord& w : kSubcommands)
+      if (args[0] == w.name) return RunSubcommand(w.id, rest, out, err, stdoutIsTerminal);
   }
   return RunPlay(args, out, err, stdoutIsTerminal);
 }

@@ -82,6 +82,12 @@ bool MakeDemoFolder(DemoFolder& folder, std::string& error) {
   return true;
 }
 
+std::vector<MemoryFile> DemoMemoryFiles() {
+  std::vector<MemoryFile> files;
+  for (const DemoFile& f : DemoFiles()) files.push_back(MemoryFile{f.name, std::vector<uint8_t>(f.bytes, f.bytes + f.size)});
+  return files;
+}
+
 bool ExtractDemo(const std::string& dir, std::string& error) {
   std::error_code ec;
   fs::create_directories(dir, ec);

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "console/machine.h"
 
 namespace textshow {
 
@@ -20,6 +23,9 @@ struct DemoFile {
 std::span<const DemoFile> DemoFiles();
 
 inline constexpr const char* kDemoCarrier = "DEMO.EXE";
+
+// The demo's files as a folder in memory, the carrier among them.
+std::vector<MemoryFile> DemoMemoryFiles();
 
 // A fresh private folder under the system's temporary folder that holds
 // the demo's files, read-only (files 0444, the folder 0500 once filled).

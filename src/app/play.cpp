@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/show_setup.h"
 #include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
@@ -57,27 +58,11 @@ bool WriteDump(const std::string& path, const std::string& text, std::ostream& o
   return true;
 }
 
-std::string CarrierFolder(const std::string& carrier) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(carrier, ec);
-  if (ec) p = carrier;
-  return p.parent_path().string();
-}
-
 }  // namespace
 
 int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   auto show = std::make_unique<Show>();
   Machine& m = show->machine;
-  m.crtPortByte = o.mono ? kCrtMono : kCrtColour;
-  m.mouse.installed = !o.noMouse;
-  m.soundCard = !o.noSoundCard;
-  m.seed = o.seed;
-  m.files.carrierPath = o.carrier;
-  m.files.carrierDir = CarrierFolder(o.carrier);
-  m.files.drives = o.drives;
-  m.files.safe = o.safe;
-  m.present.everyWait = o.everyWait;
   // A signal that ends the run is acted on at the next wait (the terminal
   // frontend puts its own handlers over these while it holds the terminal).
   EndSignalHandlers endSignals;
@@ -96,14 +81,16 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     framesBuffer.resize(1 << 20);
     std::setvbuf(frames.get(), framesBuffer.data(), _IOFBF, framesBuffer.size());
   }
-  show->trace = trace.get();
-  std::optional<std::vector<ScheduledEvent>> events;
+  WavWriter wav;
+  HeadlessOutputs outputs{frames.get(), trace.get(), o.wav.empty() ? nullptr : &wav};
   if (o.terminal || o.window) {
+    ConfigureMachine(m, o);
+    show->trace = trace.get();
     // A carrier that cannot be opened is reported before the terminal
     // changes or a window opens at all.
-    if (std::FILE* probe = std::fopen(o.carrier.c_str(), "rb")) {
-      std::fclose(probe);
-    } else {
+    std::FILE* probe = o.carrierBytes ? nullptr : std::fopen(o.carrier.c_str(), "rb");
+    if (probe) std::fclose(probe);
+    if (!probe && !o.carrierBytes) {
       err << "textshow: cannot open " << o.carrier << ": " << std::strerror(errno) << "\n";
       return 2;
     }
@@ -129,18 +116,11 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
   } else {
-    m.frontend.kind = FrontendKind::Headless;
-    HeadlessState& h = m.frontend.headless;
-    h.realtime = o.realtime;
-    std::string keyError;
-    events = ParseKeyList(o.keys, keyError);
-    if (!events) {
-      err << "textshow: --keys: " << keyError << "\n";
+    std::string error;
+    if (!SetUpHeadlessShow(*show, o, outputs, error)) {
+      err << "textshow: " << error << "\n";
       return 2;
     }
-    if (o.stopAfterMs) h.stopAfterNs = *o.stopAfterMs * 1000000;
-    h.frames = frames.get();
-    show->maxLinesWithoutTime = o.realtime ? 0 : o.maxLinesWithoutTime;
   }
   // Whatever happens, the real screen is given back before anything is
   // printed.
@@ -148,41 +128,25 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     Frontend& f;
     ~CloseFrontend() { FrontendClose(f); }
   } closeFrontend{m.frontend};
-  if (o.safe)
-    m.runPolicy = RunPolicy::Skip;
-  else if (o.allowRun)
-    m.runPolicy = RunPolicy::Allow;
-  else
-    m.runPolicy = FrontendIsInteractive(m.frontend) ? RunPolicy::Ask : RunPolicy::Skip;
-  ResetMachine(m);
-  if (events) HeadlessSetEvents(m.frontend.headless, *events);
-  WavWriter wav;
+  if (o.terminal || o.window) {
+    m.runPolicy = RunPolicyFor(o, m.frontend);
+    ResetMachine(m);
+  }
   if (!o.wav.empty() && !WavOpen(wav, o.wav, kAudioRate)) {
     err << "textshow: cannot write " << o.wav << "\n";
     return 2;
   }
-  AudioStart(m, o.wav.empty() ? nullptr : &wav);
+  if (o.terminal || o.window) AudioStart(m, outputs.wav);
 
-  int status = 0;
-  std::string message;
-  try {
-    std::string error;
-    if (!StartShow(*show, o.carrier, o.bareScript, error)) {
-      FrontendClose(m.frontend);
-      err << "textshow: cannot open " << o.carrier << ": " << error << "\n";
-      WavClose(wav);
-      return 2;
-    }
-    RunLines(*show);
-  } catch (const ProgramEnd& e) {
-    status = e.status;
-    message = e.message;
-  } catch (const FatalError& e) {
-    status = 3;
-    message = e.text;
+  RunOutcome outcome = RunShowToEnd(*show, o);
+  if (!outcome.started) {
+    FrontendClose(m.frontend);
+    err << "textshow: " << outcome.message << "\n";
+    WavClose(wav);
+    return 2;
   }
-  CloseScript(show->source);
-  AudioFinish(m);
+  int status = outcome.status;
+  const std::string& message = outcome.message;
   bool wavWritten = WavClose(wav);
   if (!wavWritten) err << "textshow: cannot write " << o.wav << "\n";
 

@@ -3,16 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/machine.h"
+
 namespace textshow {
 
 struct PlayOptions {
   std::string carrier;
+  // The carrier as bytes, read in place of the file that carrier names
+  // (which still gives the show's folder and program path).
+  std::optional<std::vector<uint8_t>> carrierBytes;
+  // The show's folder held in memory: every file the show opens comes from
+  // it, and the host's file system is never looked at.
+  std::shared_ptr<const std::vector<MemoryFile>> memoryFiles;
   bool bareScript = false;   // --script
   bool headless = false;
   bool terminal = false;     // the terminal frontend (the default on a terminal)
@@ -40,6 +49,8 @@ struct PlayOptions {
   // that never comes). The PC ran a few thousand script lines a second, so
   // this many lines without a wait would have frozen it for half a minute.
   uint64_t maxLinesWithoutTime = 100000;
+  // A headless run stops (status 4) after this many lines (0: never).
+  uint64_t maxLines = 0;
 };
 
 int PlayShow(const PlayOptions& options, std::ostream& out, std::ostream& err);

@@ -1,7 +1,8 @@
-// The file services of the emulated DOS over the host file system: DOS
-// names resolved against the carrier's folder (drives, case, 8.3 cuts,
-// --safe), the FCB-style wildcard match, the file search behind FileExists
-// and FileSize, the memory-image loader and whole-file reads.
+// The file services of the emulated DOS over the host file system (or a
+// folder held in memory): DOS names resolved against the carrier's folder
+// (drives, case, 8.3 cuts, --safe), the FCB-style wildcard match, the file
+// search behind FileExists and FileSize, the memory-image loader and
+// whole-file reads.
 #include "console/files.h"
 
 #include <fcntl.h>
@@ -329,9 +330,58 @@ std::string FcbName(std::string_view name, bool pattern) {
   return out;
 }
 
+// --- The folder in memory ------------------------------------------------
+
+// The entry of the memory folder that a component names, by the rules of
+// FindEntry: the exact name, else the first case-insensitive match in
+// sorted order, and for a component longer than 8.3 the same with its cut.
+const MemoryFile* FindMemoryEntry(const std::vector<MemoryFile>& files, const std::string& component) {
+  auto tryName = [&](const std::string& n) -> const MemoryFile* {
+    const MemoryFile* best = nullptr;
+    for (const MemoryFile& f : files) {
+      if (f.name == n) return &f;
+      if (EqualNoCase(f.name, n) && (!best || f.name < best->name)) best = &f;
+    }
+    return best;
+  };
+  if (const MemoryFile* found = tryName(component)) return found;
+  if (auto cut = CutTo83(component)) return tryName(*cut);
+  return nullptr;
+}
+
+// The memory file a DOS name finds, as SearchFile does on disk (wildcards
+// in the last component take the first match in sorted order), with the
+// lookup's status: the folder has no subfolders, so any folder component
+// but "." is a missing path.
+const MemoryFile* SearchMemory(const FileSystemView& view, std::string_view name, bool wildcards, Lookup& status) {
+  status = Lookup::Ok;
+  std::optional<DosName> parts = SplitDosName(name);
+  if (!parts) {
+    status = Lookup::BadName;
+    return nullptr;
+  }
+  for (const std::string& component : parts->folders) {
+    if (component != ".") {
+      status = Lookup::PathNotFound;
+      return nullptr;
+    }
+  }
+  const std::string& last = parts->last;
+  if (last.empty() || last == "." || last == "..") return nullptr;
+  const std::vector<MemoryFile>& files = *view.memory;
+  if (!HasWildcard(last)) return FindMemoryEntry(files, last);
+  if (!wildcards) return nullptr;
+  const MemoryFile* best = nullptr;
+  for (const MemoryFile& f : files) {
+    if (DosWildcardMatch(last, f.name) && (!best || f.name < best->name)) best = &f;
+  }
+  return best;
+}
+
 }  // namespace
 
 std::optional<std::string> ResolveDosPath(const FileSystemView& view, std::string_view dosName) {
+  if (view.memory) return std::nullopt;
   Located where = LocateFolder(view, dosName);
   if (where.status != Lookup::Ok || HasWildcard(where.last)) return std::nullopt;
   std::optional<fs::path> p = LocateLast(view, where);
@@ -349,10 +399,21 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 int FileExists(Machine& m, std::string_view name) {
+  if (m.files.memory) {
+    Lookup status;
+    bool found = name.size() <= kMaxDosName && SearchMemory(m.files, name, true, status);
+    return found ? -1 : 0;
+  }
   return SearchFile(m.files, name) ? -1 : 0;
 }
 
 int32_t FileSize(Machine& m, std::string_view name) {
+  if (m.files.memory) {
+    Lookup status;
+    const MemoryFile* f = name.size() <= kMaxDosName ? SearchMemory(m.files, name, true, status) : nullptr;
+    if (!f) return -1;
+    return static_cast<int32_t>(std::min<size_t>(f->bytes.size(), std::numeric_limits<int32_t>::max()));
+  }
   std::optional<fs::path> p = SearchFile(m.files, name);
   if (!p) return -1;
   std::error_code ec;
@@ -366,6 +427,14 @@ int32_t FileSize(Machine& m, std::string_view name) {
 
 size_t LoadFileToArray(Machine& m, std::string_view name, std::span<uint8_t> destination) {
   if (name.empty() || name.size() > kMaxDosName) return 0;
+  if (m.files.memory) {
+    Lookup status;
+    const MemoryFile* f = HasWildcard(name) ? nullptr : SearchMemory(m.files, name, false, status);
+    if (!f || f->bytes.size() <= static_cast<size_t>(kImageHeader)) return 0;
+    size_t got = std::min({destination.size(), kMaxImageRead, f->bytes.size() - static_cast<size_t>(kImageHeader)});
+    std::copy_n(f->bytes.begin() + kImageHeader, got, destination.begin());
+    return got;
+  }
   std::optional<std::string> path = ResolveDosPath(m.files, name);
   if (!path) return 0;
   int fd = OpenRegular(*path, nullptr);
@@ -385,6 +454,22 @@ FileRead ReadDosFile(Machine& m, std::string_view name, size_t maxBytes) {
   FileRead out;
   if (name.empty() || name.size() > kMaxDosName || HasWildcard(name)) {
     out.error = FileError::BadName;
+    return out;
+  }
+  if (m.files.memory) {
+    Lookup status;
+    const MemoryFile* f = SearchMemory(m.files, name, false, status);
+    if (status == Lookup::BadName) {
+      out.error = FileError::BadName;
+    } else if (status == Lookup::PathNotFound) {
+      out.error = FileError::PathNotFound;
+    } else if (!f) {
+      out.error = FileError::NotFound;
+    } else if (f->bytes.size() > maxBytes) {
+      out.error = FileError::TooLarge;
+    } else {
+      out.bytes = f->bytes;
+    }
     return out;
   }
   Located where = LocateFolder(m.files, name);

@@ -1,6 +1,8 @@
 // The file services of the emulated DOS: names given the DOS way and
 // resolved against the carrier's folder, the file search with wildcards,
-// sizes, the memory-image loader, and the program path.
+// sizes, the memory-image loader, and the program path. When the view holds
+// a folder in memory (FileSystemView::memory), every service reads that
+// folder by the same name rules and the host's files are never touched.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +26,7 @@ namespace textshow {
 // does an empty name, a wildcard, or a character DOS refuses in a name. "."
 // and ".." keep their meaning. With --safe a path that leads outside the
 // carrier's folder at any step (through "..", a drive mapping or a
-// symlink) gives nothing.
+// symlink) gives nothing. A folder in memory has no host paths: nothing.
 std::optional<std::string> ResolveDosPath(const FileSystemView& view, std::string_view dosName);
 
 // Whether a file name matches a pattern with ? and *, compared as DOS does

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -128,6 +129,12 @@ enum class RunPolicy : uint8_t {
   Allow,  // --allow-run
 };
 
+// A file of a show's folder held in memory.
+struct MemoryFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
 // The view of the file system that a show gets: DOS names resolved
 // against the carrier's folder.
 struct FileSystemView {
@@ -135,6 +142,10 @@ struct FileSystemView {
   std::string carrierDir;    // its folder
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR
   bool safe = false;         // --safe: nothing outside the carrier's folder
+  // When set, the carrier's folder is these files and nothing else: every
+  // drive is that one folder, it has no subfolders, and the host's file
+  // system is never looked at.
+  std::shared_ptr<const std::vector<MemoryFile>> memory;
 };
 
 struct Machine {

@@ -56,19 +56,27 @@ std::string UpperKey(std::string key) {
   return key;
 }
 
+// The script's first label line, found through the label index; without
+// one the whole script is passed (its last line left in currentLine) and
+// reading starts again from the top.
 void FirstPage(Show& show) {
-  RewindScript(show.source);
-  while (!AtScriptEnd(show.source)) {
-    const std::string& line = NextLine(show);
-    if (IsLabelLine(line)) {
-      show.pages.previousLabel = line;
-      show.pages.currentLabel = line;
-      // The line after the label meets the dispatch tests that follow the
-      // wait; a label that is the script's last line has none, and reading
-      // on is the fatal error of reading past the end.
-      NextLine(show);
-      return;
-    }
+  ScriptSource& source = show.source;
+  const LabelIndex& index = ScriptLabels(source);
+  if (!index.labels.empty()) {
+    const std::string& line = *index.labels[0].text;
+    show.pages.previousLabel = line;
+    show.pages.currentLabel = line;
+    SeekAfterLabel(source, 0);
+    TakeScriptLine(show, line);
+    // The line after the label meets the dispatch tests that follow the
+    // wait; a label that is the script's last line has none, and reading
+    // on is the fatal error of reading past the end.
+    NextLine(show);
+    return;
+  }
+  if (index.lineCount > 0) {
+    SeekToScriptEnd(source);
+    TakeScriptLine(show, index.lastLine);
   }
   RewindScript(show.source);
 }
@@ -151,14 +159,39 @@ void FetchReplayLine(Show& show) {
   }
 }
 
+// The search from the first line, through the label index: a target that
+// can equal a line at all begins with a colon, so the first line equal to
+// it is the first label line equal to it, and the labels passed on the way
+// leave the page tracker with the one before it as the previous label.
+// Without a match the whole script is passed and its last line left in
+// currentLine, as reading it line by line would.
 bool JumpToLabel(Show& show, const std::string& target) {
-  RewindScript(show.source);
-  while (!AtScriptEnd(show.source)) {
-    const std::string& line = NextLine(show);
-    if (IsLabelLine(line)) ShiftLabel(show.pages, line);
-    if (line == target) return true;
+  ScriptSource& source = show.source;
+  const LabelIndex& index = ScriptLabels(source);
+  auto found = index.first.find(target);
+  bool match = found != index.first.end();
+  if (!match && index.lineCount == 0) {
+    RewindScript(source);
+    return false;
   }
-  return false;
+  size_t passed = match ? found->second : index.labels.size();
+  if (passed > 0 || match) {
+    size_t last = match ? passed : passed - 1;
+    if (last == 0) {
+      ShiftLabel(show.pages, *index.labels[0].text);
+    } else {
+      show.pages.previousLabel = *index.labels[last - 1].text;
+      show.pages.currentLabel = *index.labels[last].text;
+    }
+  }
+  if (match) {
+    SeekAfterLabel(source, found->second);
+    TakeScriptLine(show, target);
+  } else {
+    SeekToScriptEnd(source);
+    TakeScriptLine(show, index.lastLine);
+  }
+  return match;
 }
 
 void NavigatePage(Show& show, std::string key, int buttons) {

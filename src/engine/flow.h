@@ -38,7 +38,8 @@ void CancelReplay(LoopRecording& loop);
 // Searches the script from its first line for a line equal to the target
 // (same characters, same case, same length; script lines are not folded),
 // passing every label line on the way to the page tracker. True when found;
-// the last line read is left in currentLine either way.
+// the last line read is left in currentLine either way. The label index
+// answers it: its cost does not grow with the script's size.
 bool JumpToLabel(Show& show, const std::string& target);
 
 // The paging of a wait: buttons 1 pages back, 2 or more forward; extended

@@ -1,4 +1,4 @@
-// Reading the script behind the carrier image.
+// Reading the script behind the carrier image, and its label index.
 #include "engine/script_source.h"
 
 #include <cerrno>
@@ -10,6 +10,29 @@ namespace textshow {
 
 namespace {
 constexpr int kCtrlZ = 26;
+
+// Positions a freshly opened carrier at its script's start.
+bool PositionAtScript(ScriptSource& s, bool bareScript) {
+  s.lineNumber = 0;
+  s.labels = LabelIndex{};
+  if (bareScript) {
+    s.scriptStart = 0;
+    return true;
+  }
+  uint8_t header[6];
+  if (std::fread(header, 1, 6, s.file.get()) != 6) Fatal(kInputPastEnd);
+  s.scriptStart = ScriptStartFromHeader(header);
+  // A header with no pages but a partial last page computes a start before
+  // the file: the file cannot be positioned there.
+  if (s.scriptStart < 0) Fatal(kBadRecordNumber);
+  RewindScript(s);
+  return true;
+}
+
+}  // namespace
+
+void FileCloser::operator()(std::FILE* f) const {
+  if (f) std::fclose(f);
 }
 
 int64_t ScriptStartFromHeader(const uint8_t header[6]) {
@@ -21,68 +44,128 @@ int64_t ScriptStartFromHeader(const uint8_t header[6]) {
 }
 
 bool OpenScript(ScriptSource& s, const std::string& path, bool bareScript, std::string& error) {
-  s.file = std::fopen(path.c_str(), "rb");
+  s.bytes.clear();
+  s.file.reset(std::fopen(path.c_str(), "rb"));
   if (!s.file) {
     error = std::strerror(errno);
     return false;
   }
-  s.lineNumber = 0;
-  if (bareScript) {
-    s.scriptStart = 0;
-    return true;
+  return PositionAtScript(s, bareScript);
+}
+
+bool OpenScriptBytes(ScriptSource& s, std::vector<uint8_t> carrier, bool bareScript, std::string& error) {
+  s.file.reset();
+  s.bytes = std::move(carrier);
+  static char empty[1];
+  void* data = s.bytes.empty() ? static_cast<void*>(empty) : static_cast<void*>(s.bytes.data());
+  s.file.reset(fmemopen(data, s.bytes.size(), "rb"));
+  if (!s.file) {
+    error = std::strerror(errno);
+    return false;
   }
-  uint8_t header[6];
-  if (std::fread(header, 1, 6, s.file) != 6) Fatal(kInputPastEnd);
-  s.scriptStart = ScriptStartFromHeader(header);
-  // A header with no pages but a partial last page computes a start before
-  // the file: the file cannot be positioned there.
-  if (s.scriptStart < 0) Fatal(kBadRecordNumber);
-  RewindScript(s);
-  return true;
+  return PositionAtScript(s, bareScript);
 }
 
 void CloseScript(ScriptSource& s) {
-  if (s.file) std::fclose(s.file);
-  s.file = nullptr;
+  s.file.reset();
+  s.bytes.clear();
 }
 
 bool AtScriptEnd(ScriptSource& s) {
   if (!s.file) return true;
-  int c = std::getc(s.file);
+  int c = std::getc(s.file.get());
   if (c == EOF) return true;
-  std::ungetc(c, s.file);
+  std::ungetc(c, s.file.get());
   return c == kCtrlZ;
 }
 
 std::string ReadScriptLine(ScriptSource& s) {
   if (AtScriptEnd(s)) Fatal(kInputPastEnd);
+  std::FILE* f = s.file.get();
   std::string line;
+  uint64_t ends = 0;
   while (true) {
-    int c = std::getc(s.file);
+    int c = std::getc(f);
     if (c == EOF) break;
     if (c == kCtrlZ) {
-      std::ungetc(c, s.file);
+      std::ungetc(c, f);
       break;
     }
     if (c == '\r') {
-      int next = std::getc(s.file);
-      if (next != '\n' && next != EOF) std::ungetc(next, s.file);
+      ends = 1;
+      int next = std::getc(f);
+      if (next == '\n')
+        ends = 2;
+      else if (next != EOF)
+        std::ungetc(next, f);
       break;
     }
     line += static_cast<char>(c);
   }
   ++s.lineNumber;
+  ++s.linesRead;
+  s.bytesRead += line.size() + ends;
   return line;
 }
 
 void RewindScript(ScriptSource& s) {
   if (!s.file) return;
-  std::clearerr(s.file);
-  if (std::fseek(s.file, static_cast<long>(s.scriptStart), SEEK_SET) != 0) {
+  std::FILE* f = s.file.get();
+  std::clearerr(f);
+  if (std::fseek(f, static_cast<long>(s.scriptStart), SEEK_SET) != 0) {
     // A start beyond what the file system can seek to reads as the end.
-    std::fseek(s.file, 0, SEEK_END);
+    std::fseek(f, 0, SEEK_END);
   }
   s.lineNumber = 0;
+}
+
+const LabelIndex& ScriptLabels(ScriptSource& s) {
+  LabelIndex& index = s.labels;
+  if (index.built || !s.file) return index;
+  std::FILE* f = s.file.get();
+  int64_t position = ftello(f);
+  int lineNumber = s.lineNumber;
+  uint64_t linesRead = s.linesRead;
+  uint64_t bytesRead = s.bytesRead;
+  RewindScript(s);
+  while (!AtScriptEnd(s)) {
+    std::string line = ReadScriptLine(s);
+    if (!line.empty() && line[0] == ':') {
+      auto [entry, added] = index.first.try_emplace(line, index.labels.size());
+      index.labels.push_back(LabelLine{&entry->first, ftello(f), s.lineNumber});
+    }
+    index.lastLine = std::move(line);
+  }
+  index.lineCount = s.lineNumber;
+  index.endOffset = ftello(f);
+  index.built = true;
+  std::clearerr(f);
+  if (position < 0 || fseeko(f, position, SEEK_SET) != 0) std::fseek(f, 0, SEEK_END);
+  s.lineNumber = lineNumber;
+  s.linesRead = linesRead;
+  s.bytesRead = bytesRead;
+  return index;
+}
+
+bool ScriptHasLabel(ScriptSource& s, const std::string& target) {
+  const LabelIndex& index = ScriptLabels(s);
+  return index.first.count(target) != 0;
+}
+
+void SeekAfterLabel(ScriptSource& s, size_t i) {
+  const LabelLine& label = ScriptLabels(s).labels.at(i);
+  std::clearerr(s.file.get());
+  fseeko(s.file.get(), label.offsetAfter, SEEK_SET);
+  s.lineNumber = label.lineNumber;
+}
+
+void SeekToScriptEnd(ScriptSource& s) {
+  const LabelIndex& index = ScriptLabels(s);
+  if (!s.file) return;
+  std::clearerr(s.file.get());
+  if (index.endOffset < 0 || fseeko(s.file.get(), index.endOffset, SEEK_SET) != 0)
+    std::fseek(s.file.get(), 0, SEEK_END);
+  s.lineNumber = index.lineCount;
 }
 
 std::string FoldLine(std::string_view line) {

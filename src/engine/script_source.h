@@ -1,18 +1,51 @@
 // The script behind the carrier's MZ image: finding its start, reading its
-// lines, and folding them to capitals outside double quotes.
+// lines, the index of its label lines, and folding lines to capitals
+// outside double quotes.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace textshow {
 
+struct FileCloser {
+  void operator()(std::FILE* f) const;
+};
+
+// One label line of the script: where reading goes on after it.
+struct LabelLine {
+  const std::string* text = nullptr;  // the line, held as a key of LabelIndex::first
+  int64_t offsetAfter = 0;            // file offset of the line after it
+  int lineNumber = 0;                 // its 1-based line number
+};
+
+// The script's label lines (lines that begin with a colon) in script
+// order, found by one pass over the script, and the script's last line.
+struct LabelIndex {
+  bool built = false;
+  std::vector<LabelLine> labels;
+  std::unordered_map<std::string, size_t> first;  // a label's text -> its first entry in labels
+  int lineCount = 0;       // the script's lines
+  std::string lastLine;    // the last of them ("" when there is none)
+  int64_t endOffset = 0;   // where reading finds the script's end
+};
+
 struct ScriptSource {
-  std::FILE* file = nullptr;   // open from start-up to the end
+  std::unique_ptr<std::FILE, FileCloser> file;  // open from start-up to the end
+  std::vector<uint8_t> bytes;  // the carrier's bytes when it was given in memory (file reads them)
   int64_t scriptStart = 0;     // byte offset of the first script byte
   int lineNumber = 0;          // 1-based number of the line read last
+  // Every line read and the bytes they held with their line ends, by the
+  // line loop and by the searches of jumps and paging alike (not by the
+  // building of the label index).
+  uint64_t linesRead = 0;
+  uint64_t bytesRead = 0;
+  LabelIndex labels;           // built at the first jump
 };
 
 // The script's start from the first six bytes of an MZ header: the image
@@ -27,6 +60,10 @@ int64_t ScriptStartFromHeader(const uint8_t header[6]);
 // whose header computes a start before the file "Bad record number".
 bool OpenScript(ScriptSource& s, const std::string& path, bool bareScript, std::string& error);
 
+// The same for a carrier given as bytes: the source keeps them and reads
+// them as it would read the file.
+bool OpenScriptBytes(ScriptSource& s, std::vector<uint8_t> carrier, bool bareScript, std::string& error);
+
 void CloseScript(ScriptSource& s);
 
 // True when no byte is left to read; a Ctrl-Z (26) counts as the end.
@@ -39,6 +76,21 @@ std::string ReadScriptLine(ScriptSource& s);
 
 // Back to the script's first line.
 void RewindScript(ScriptSource& s);
+
+// The label index, built by reading the whole script once on the first
+// call; the read position, line number and counts are left as they were.
+const LabelIndex& ScriptLabels(ScriptSource& s);
+
+// Whether a label line of the script equals target exactly (same
+// characters, same case, same length).
+bool ScriptHasLabel(ScriptSource& s, const std::string& target);
+
+// Reading goes on after label entry i of the index, whose line becomes the
+// line read last.
+void SeekAfterLabel(ScriptSource& s, size_t i);
+
+// Reading goes on at the script's end, its last line the line read last.
+void SeekToScriptEnd(ScriptSource& s);
 
 // The letters a-z outside double quotes in capitals; a double quote
 // switches between outside and inside, and every line starts outside.

@@ -1,6 +1,8 @@
 // Start-up, the line loop and the end of the show.
 #include "engine/show.h"
 
+#include <algorithm>
+
 #include "console/bios.h"
 #include "console/clock.h"
 #include "console/console.h"
@@ -12,7 +14,10 @@
 
 namespace textshow {
 
-bool StartShow(Show& show, const std::string& carrierPath, bool bareScript, std::string& error) {
+namespace {
+
+// Everything of the start-up before the script is opened.
+void StartMachine(Show& show) {
   Machine& m = show.machine;
   if (show.delayCalibration == 0) show.delayCalibration = CalibrateDelay(m);
   Delay(m, 1, show.delayCalibration);
@@ -31,7 +36,18 @@ bool StartShow(Show& show, const std::string& carrierPath, bool bareScript, std:
   show.store = ScreenStore{};
   show.loop = LoopRecording{};
   StartDigitizedSound(m);
+}
+
+}  // namespace
+
+bool StartShow(Show& show, const std::string& carrierPath, bool bareScript, std::string& error) {
+  StartMachine(show);
   return OpenScript(show.source, carrierPath, bareScript, error);
+}
+
+bool StartShowFromBytes(Show& show, std::vector<uint8_t> carrier, bool bareScript, std::string& error) {
+  StartMachine(show);
+  return OpenScriptBytes(show.source, std::move(carrier), bareScript, error);
 }
 
 void TakeScriptLine(Show& show, std::string line) {
@@ -44,6 +60,7 @@ void RunLines(Show& show) {
   Machine& m = show.machine;
   while (true) {
     int64_t before = NowNs(m);
+    uint64_t readBefore = show.source.linesRead;
     if (AtScriptEnd(show.source)) EndShow(show);
     std::string key = ReadKey(m);
     if (key.size() == 1 && key[0] == 27) {
@@ -65,12 +82,17 @@ void RunLines(Show& show) {
       TrackLabelLine(show.pages, show.currentLine);
     else
       DispatchLine(show);
+    ++show.linesRun;
+    uint64_t work = std::max<uint64_t>(1, show.source.linesRead - readBefore);
     if (NowNs(m) != before) {
       show.linesWithoutTime = 0;
-    } else if (show.maxLinesWithoutTime != 0 && ++show.linesWithoutTime >= show.maxLinesWithoutTime) {
+    } else if (show.maxLinesWithoutTime != 0 &&
+               (show.linesWithoutTime += work) >= show.maxLinesWithoutTime) {
       throw ProgramEnd{4, "the show ran " + std::to_string(show.maxLinesWithoutTime) +
                               " lines without letting time pass; a headless run stops it here"};
     }
+    if (show.linesRun == show.maxLines)
+      throw ProgramEnd{4, "the show ran " + std::to_string(show.maxLines) + " lines; a headless run stops it here"};
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/machine.h"
 #include "engine/flow.h"
@@ -35,10 +36,16 @@ struct Show {
   int16_t showEffect = 0;
   int32_t delayCalibration = 0;
   std::FILE* trace = nullptr;  // --trace, not owned
-  // Lines run since time last passed: a show that loops without ever
-  // waiting can only be stopped by ESC, which a headless run never sends.
+  // Work done since time last passed, in script lines: each line the line
+  // loop runs counts one, or as many lines as it read from the script when
+  // it read more (a search of a jump or of paging). A show that loops
+  // without ever waiting can only be stopped by ESC, which a headless run
+  // never sends.
   uint64_t linesWithoutTime = 0;
   uint64_t maxLinesWithoutTime = 0;  // 0: no limit
+  // Lines the line loop has run, and the most it may run (0: no limit).
+  uint64_t linesRun = 0;
+  uint64_t maxLines = 0;
   std::optional<Frame> endFrame;     // the display just before the end-of-show clear
 };
 
@@ -48,8 +55,13 @@ struct Show {
 // carrier cannot be opened.
 bool StartShow(Show& show, const std::string& carrierPath, bool bareScript, std::string& error);
 
+// The same start-up with the carrier given as bytes.
+bool StartShowFromBytes(Show& show, std::vector<uint8_t> carrier, bool bareScript, std::string& error);
+
 // The line loop until the show ends (it ends by throwing ProgramEnd or
-// FatalError).
+// FatalError). A headless run is stopped with status 4 once its work
+// without time passing reaches maxLinesWithoutTime, or once it has run
+// maxLines lines.
 [[noreturn]] void RunLines(Show& show);
 
 // Colours 7 on 0, border 0, cursor shown, screen cleared, program ended.

@@ -31,18 +31,22 @@ int LoadLibrary(Machine& m, const std::string& fileName, ScreenLibrary& library)
   if (FileExists(m, fileName) != -1) return -2;
   FileRead file = ReadDosFile(m, fileName, kMaxLibraryFile);
   if (file.error != FileError::None) Fatal(FileErrorText(file.error));
-  int64_t size = static_cast<int64_t>(file.bytes.size());
+  return ReadLibraryBytes(file.bytes, library);
+}
+
+int ReadLibraryBytes(std::span<const uint8_t> bytes, ScreenLibrary& library) {
+  int64_t size = static_cast<int64_t>(bytes.size());
   int64_t n = (size - 8) / 2;  // truncated toward zero, as the word count always was
   if (n < 0) n = 0;
   // W[0] .. W[n], but never more words than the 65535 body bytes can fill.
   library.words.assign(static_cast<size_t>(std::min<int64_t>(n, kMaxBodyBytes / 2 + 1)) + 1, 0);
   if (n < 2) return -1;
-  int16_t mark = static_cast<int16_t>(file.bytes[9] | (file.bytes[10] << 8));
+  int16_t mark = static_cast<int16_t>(bytes[9] | (bytes[10] << 8));
   if (mark != 26) return -1;
-  size_t body = std::min(file.bytes.size() - kHeaderBytes, kMaxBodyBytes);
+  size_t body = std::min(bytes.size() - kHeaderBytes, kMaxBodyBytes);
   for (size_t i = 0; i < body && i / 2 < library.words.size(); ++i) {
     uint16_t w = static_cast<uint16_t>(library.words[i / 2]);
-    uint8_t b = file.bytes[kHeaderBytes + i];
+    uint8_t b = bytes[kHeaderBytes + i];
     w = (i % 2 == 0) ? static_cast<uint16_t>((w & 0xFF00) | b) : static_cast<uint16_t>((w & 0x00FF) | (b << 8));
     library.words[i / 2] = static_cast<int16_t>(w);
   }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::string LibraryFileName(const std::string& name);
 // Reads the library: status 0 loaded, -1 not a library (shorter than 12
 // bytes, larger than its array, no mark 26 in W[1]), -2 file not found.
 int LoadLibrary(Machine& m, const std::string& fileName, ScreenLibrary& library);
+
+// The library from a file's bytes, as LoadLibrary reads them: status 0
+// loaded, -1 not a library.
+int ReadLibraryBytes(std::span<const uint8_t> file, ScreenLibrary& library);
 
 // The number (1 to E) of the first entry whose 8 name bytes equal the first
 // 8 characters of name, NUL-padded where name is shorter; 0 when there is

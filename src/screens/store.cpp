@@ -21,12 +21,9 @@ constexpr size_t kMaxScreenFile = 1 << 20;
 
 bool MonochromeDisplay(Machine& m) { return PeekByte(m, 0, 0x463) == 0xB4; }
 
-// The data of a screen file into a slot, byte by byte from its first cell
-// on (character byte, then attribute byte): as many bytes as the header's
-// length L says, but never more than the slot's 4000 nor more than the file
-// holds after its 7-byte header. A file too short for a header loads
-// nothing; the cells beyond the data keep what the slot held.
-void CopyScreenData(const std::vector<uint8_t>& bytes, std::span<Cell> slot) {
+}  // namespace
+
+void ReadScreenData(std::span<const uint8_t> bytes, std::span<Cell> slot) {
   if (bytes.size() < kHeaderBytes) return;
   size_t length = bytes[5] + 256u * bytes[6];
   length = std::min({length, slot.size() * 2, bytes.size() - kHeaderBytes});
@@ -36,8 +33,6 @@ void CopyScreenData(const std::vector<uint8_t>& bytes, std::span<Cell> slot) {
     c = (i % 2 == 0) ? MakeCell(b, CellAttribute(c)) : MakeCell(CellCharacter(c), b);
   }
 }
-
-}  // namespace
 
 void LoadScreen(Machine& m, ScreenStore& store, const std::string& fileName, int effect, int effectDelay) {
   store.effectNumber = static_cast<int16_t>(effect);
@@ -56,7 +51,7 @@ void LoadScreen(Machine& m, ScreenStore& store, const std::string& fileName, int
 
   FileRead file = ReadDosFile(m, fileName, kMaxScreenFile);
   if (file.error != FileError::None) Fatal(FileErrorText(file.error));
-  CopyScreenData(file.bytes, std::span<Cell>(store.cells).subspan(static_cast<size_t>(store.currentSlot), kSlotCells));
+  ReadScreenData(file.bytes, std::span<Cell>(store.cells).subspan(static_cast<size_t>(store.currentSlot), kSlotCells));
   if (MonochromeDisplay(m))
     MonoAttributes(std::span<Cell>(store.cells.data() + store.currentSlot, kSlotCells), kSlotCells);
   RunEffect(m, store.effectNumber, store.cells, store.previousSlot, store.cells, store.currentSlot, EffectRect{},

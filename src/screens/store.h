@@ -26,6 +26,13 @@ struct ScreenStore {
   int16_t effectNumber = 0;
 };
 
+// The data of a screen file into a slot, byte by byte from its first cell
+// on (character byte, then attribute byte): as many bytes as the header's
+// length L (bytes 5 and 6) says, but never more than the slot's 4000 nor
+// more than the file holds after its 7-byte header. A file too short for a
+// header loads nothing; the cells beyond the data keep what the slot held.
+void ReadScreenData(std::span<const uint8_t> file, std::span<Cell> slot);
+
 // LOAD with the file name and effect number cut from the line: the
 // missing-file message and the end of the program, or the slot rotation,
 // the file read into the new slot, the monochrome rewrite and the effect.
