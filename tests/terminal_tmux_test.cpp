@@ -226,7 +226,8 @@ std::vector<Cell> StripedPage(bool blocks) {
 std::vector<std::string> PaneLinesOf(const std::vector<Cell>& page);
 
 // Effects that uncover the page a column or a scattered cell at a time (the
-// renderer's line feeds, backspaces and short moves) end on exactly the
+// renderer's line feeds, backspaces and short moves), and the slides and
+// pushes up and down (the renderer's scrolled bands), end on exactly the
 // page in a real terminal.
 TEST(TerminalTmux, EffectsEndOnThePage) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
@@ -237,8 +238,9 @@ TEST(TerminalTmux, EffectsEndOnThePage) {
     const char* load;
     bool blocks;
   };
-  const Case cases[] = {{"LOAD A.SCR 7", false}, {"LOAD B.SCR 13", true}, {"LOAD A.SCR 6", false},
-                        {"LOAD B.SCR 23", true}};
+  const Case cases[] = {{"LOAD A.SCR 7", false},  {"LOAD B.SCR 13", true}, {"LOAD A.SCR 6", false},
+                        {"LOAD B.SCR 23", true},  {"LOAD A.SCR 4", false}, {"LOAD B.SCR 5", true},
+                        {"LOAD A.SCR 34", false}, {"LOAD B.SCR 35", true}};
   // Each page stays two seconds: time enough to see it, with no key to
   // race the show's own handling of the keyboard.
   std::vector<std::string> script = {"FXDELAY 0"};
