@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <sstream>
 
 #include "app/cli.h"
@@ -109,6 +110,25 @@ TEST(CommandLineDocs, TheReadmeNamesEveryOption) {
       for (const std::string& name : o.names) named = named || Names(readme, name);
       EXPECT_TRUE(named) << "README.md lacks " << s.name << " " << n << " (the README names every option)";
     }
+  }
+}
+
+// A subcommand exists only through the program's table of them; one that
+// the README's code blocks show must be in the listing too (and so in the
+// manual and the completions).
+TEST(CommandLineDocs, TheReadmeShowsNoSubcommandTheListingLacks) {
+  std::string readme = ReadText(std::string(TEXTSHOW_SOURCE_DIR) + "/README.md");
+  std::set<std::string> names;
+  for (const CliSubcommandInfo& s : LiveListing()) names.insert(s.name);
+  std::istringstream lines(readme);
+  bool inCode = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("```", 0) == 0) inCode = !inCode;
+    if (!inCode || line.rfind("textshow ", 0) != 0) continue;
+    std::string word = line.substr(9, line.find(' ', 9) - 9);
+    if (word.empty() || !std::islower(static_cast<unsigned char>(word[0]))) continue;
+    EXPECT_TRUE(names.count(word)) << "README.md shows \"textshow " << word
+                                   << "\", which the command line's table of subcommands lacks";
   }
 }
 

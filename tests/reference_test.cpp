@@ -71,7 +71,8 @@ TEST(Reference, OtherPagesAreThereWithSummaries) {
 }
 
 TEST(Reference, TheEffectsPageNamesEachEffectOnce) {
-  const ReferencePage* effects = FindReferencePage(ReferencePages(), "effects");
+  std::vector<ReferencePage> pages = ReferencePages();
+  const ReferencePage* effects = FindReferencePage(pages, "effects");
   ASSERT_NE(effects, nullptr);
   std::vector<int> numbers;
   for (const MarkdownBlock& b : MarkdownBlocks(effects->markdown))

@@ -291,7 +291,11 @@ int RunSubcommand(Subcommand s, const std::vector<std::string>& args, std::ostre
 int PrintFullListing(std::ostream& out, std::ostream& err) {
   for (const SubcommandWord& w : kSubcommands) {
     out << CliListingSubcommand(w.name, w.synopsis, w.summary, w.id == Subcommand::Play);
-    if (int status = RunSubcommand(w.id, {kCliListingFlag}, out, err, false); status != 0) return status;
+    if (int status = RunSubcommand(w.id, {kCliListingFlag}, out, err, false); status != 0) {
+      err << "textshow: " << w.name << " printed no listing of its options: a subcommand's parser goes through\n"
+          << "Parse() here, or answers " << kCliListingFlag << " alone with CliListing(app) (app/cli_listing.h)\n";
+      return status;
+    }
   }
   return 0;
 }

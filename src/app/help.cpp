@@ -71,7 +71,7 @@ int RunHelp(const std::vector<std::string>& topic, std::ostream& out, std::ostre
     for (size_t i = 0; i < near.size(); ++i) err << (i == 0 ? " " : ", ") << near[i];
     err << "?";
   }
-  err << "\nRun 'textshow help' for the list of topics.\n";
+  err << "\nRun 'textshow help' for the list of topics; the command line is in 'textshow --help'.\n";
   return 2;
 }
 
