@@ -98,18 +98,26 @@ struct Emulator {
   }
   ~Emulator() { vterm_free(vt); }
   void Feed(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
-  // Every cell's glyph and colours (the foreground of a blank aside).
-  bool Shows(const TermScreen& want) {
+  // Every cell's glyph and colours (the foreground of a blank aside); the
+  // first cell that differs goes to `where`.
+  bool Shows(const TermScreen& want, std::string* where = nullptr) {
     for (int r = 0; r < kHeight; ++r) {
       for (int c = 0; c < kWidth; ++c) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
         const TermCell& w = want.cells[static_cast<size_t>(r * kWidth + c)];
         char32_t glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-        if (glyph != w.glyph) return false;
-        if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != VgaTo256(w.bg)) return false;
-        if (w.fg != kAnyColor && (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != VgaTo256(w.fg)))
+        bool same = glyph == w.glyph && VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == VgaTo256(w.bg) &&
+                    (w.fg == kAnyColor || (VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == VgaTo256(w.fg)));
+        if (!same) {
+          if (where) {
+            char text[120];
+            std::snprintf(text, sizeof text, "row %d, column %d: U+%04X wanted, U+%04X shown", r + 1, c + 1,
+                          static_cast<unsigned>(w.glyph), static_cast<unsigned>(glyph));
+            *where = text;
+          }
           return false;
+        }
       }
     }
     return true;
@@ -147,22 +155,25 @@ void ReadCurses(Curses& c) {
   }
 }
 
-// Everything ncurses wrote since the last call, once the terminal has
-// taken it all.
+// Everything ncurses wrote since the last call: a mark written after it
+// (the terminal keeps the order) tells when all of it has been read.
 std::string TakeWritten(Curses& c) {
+  static const std::string kMark = "\x1b]textshow-bench\x07";
   std::fflush(c.out);
-  tcdrain(c.slave);
-  size_t size = SIZE_MAX;
+  ssize_t ignored = write(c.slave, kMark.data(), kMark.size());
+  (void)ignored;
   while (true) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::lock_guard<std::mutex> g(c.lock);
-    if (c.written.size() == size) break;
-    size = c.written.size();
+    {
+      std::lock_guard<std::mutex> g(c.lock);
+      size_t at = c.written.find(kMark);
+      if (at != std::string::npos) {
+        std::string s = c.written.substr(0, at);
+        c.written.erase(0, at + kMark.size());
+        return s;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  std::lock_guard<std::mutex> g(c.lock);
-  std::string s = std::move(c.written);
-  c.written.clear();
-  return s;
 }
 
 bool OpenCurses(Curses& c) {
@@ -235,8 +246,9 @@ struct Totals {
 };
 
 struct Replay {
-  std::vector<Totals> perFrame;
+  std::vector<Totals> perFrame;  // the first frame (a whole screen for both) counts nothing
   size_t oursWrong = 0, cursesWrong = 0;
+  std::string firstCursesWrong;  // where ncurses's first wrong picture differs
 };
 
 // Plays the frames through both, frame by frame.
@@ -266,7 +278,9 @@ Replay ReplayFrames(const std::vector<TimedFrame>& frames) {
     oursScreen.Feed(ours);
     cursesScreen.Feed(theirs);
     if (!oursScreen.Shows(want)) ++out.oursWrong;
-    if (!cursesScreen.Shows(want)) ++out.cursesWrong;
+    std::string where;
+    if (!cursesScreen.Shows(want, &where) && out.cursesWrong++ == 0) out.firstCursesWrong = where;
+    if (first) t = Totals{};
     out.perFrame.push_back(t);
     shown = want;
     first = false;
@@ -338,10 +352,16 @@ int main() {
     for (size_t i = 0; i < effectFrames.size(); ++i) {
       int e = 0;
       while (e + 1 < bench::kEffects && effectFrames[i].ms >= starts[static_cast<size_t>(e) + 1]) ++e;
+      // An effect without waits presents nothing of its own: its picture
+      // comes at the first wait of the next effect, at that effect's start.
+      if (e > 0 && effectFrames[i].ms == starts[static_cast<size_t>(e)] &&
+          starts[static_cast<size_t>(e)] - starts[static_cast<size_t>(e) - 1] < 1.0)
+        --e;
       perEffect[static_cast<size_t>(e)].Add(effects.perFrame[i]);
     }
-    std::printf("\n%s: %zu frames of the effects show (pictures wrong: ours %zu, ncurses %zu)\n", pacing,
-                effectFrames.size(), effects.oursWrong, effects.cursesWrong);
+    std::printf("\n%s: %zu frames of the effects show (pictures wrong: ours %zu, ncurses %zu%s%s)\n", pacing,
+                effectFrames.size(), effects.oursWrong, effects.cursesWrong, effects.cursesWrong ? "; first at " : "",
+                effects.firstCursesWrong.c_str());
     std::printf("%-22s %7s %10s %10s %10s %8s %8s\n", "family", "frames", "ours", "ncurses", "bound", "/ncurses",
                 "/bound");
     Totals show;
@@ -369,9 +389,10 @@ int main() {
     bool met = Ratio(walk.ours, walk.bound) <= 2.0;
     ok = ok && met && effects.oursWrong == 0 && demo.oursWrong == 0;
     std::printf("demo's walk: %zu frames, ours %zu bytes, ncurses %zu, bound %zu: %.2f x the bound (target <= 2) %s, "
-                "%.2f x ncurses (pictures wrong: ours %zu, ncurses %zu)\n",
+                "%.2f x ncurses (pictures wrong: ours %zu, ncurses %zu%s%s)\n",
                 walk.frames, walk.ours, walk.curses, walk.bound, Ratio(walk.ours, walk.bound), met ? "met" : "MISSED",
-                Ratio(walk.ours, walk.curses), demo.oursWrong, demo.cursesWrong);
+                Ratio(walk.ours, walk.curses), demo.oursWrong, demo.cursesWrong, demo.cursesWrong ? "; first at " : "",
+                demo.firstCursesWrong.c_str());
   }
   fs::remove_all(dir);
   std::printf("\n%s\n", ok ? "all targets met" : "a target was missed");
