@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake pkg-config gzip libgtest-dev libgmock-dev libcli11-dev console-data
           libncurses-dev libvterm-dev tmux libsdl2-dev xvfb xdotool
+          libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libcairo2-dev ffmpeg poppler-utils
           dpkg-dev file man-db groff-base bash-completion zsh fish)
 missing=()
 for p in "${packages[@]}"; do

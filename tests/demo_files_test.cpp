@@ -348,7 +348,7 @@ TEST(DemoCommand, ExtractWritesTheFilesOnceAndSaysWhere) {
   std::ostringstream out3, err3;
   EXPECT_EQ(RunTextshow({"--headless", target + "/DEMO.EXE", "--stop-after", "2000"}, out3, err3, false), 4)
       << err3.str();
-  EXPECT_EQ(err3.str(), "");
+  EXPECT_EQ(err3.str().rfind("textshow: --stop-after was reached", 0), 0u) << err3.str();
 }
 
 }  // namespace

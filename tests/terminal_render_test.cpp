@@ -218,6 +218,9 @@ TEST(TerminalRender, SmallTerminalShowsANotice) {
       EXPECT_NE(text.find("80 \xC3\x97 25"), std::string::npos) << text;
       EXPECT_NE(text.find(std::to_string(c.width) + " \xC3\x97 " + std::to_string(c.height)), std::string::npos);
     }
+    if (c.width >= 44 && c.height >= 3) {
+      EXPECT_NE(text.find("--window"), std::string::npos) << text;
+    }
     EXPECT_FALSE(s.cursorVisible);
     TermRenderState st;
     RenderScreen(st, s, ColorTier::TrueColor);  // must not read or write outside the grid

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "app/cli.h"
+#include "frontends/window.h"
 #include "show_runner.h"
 
 namespace textshow {
@@ -48,6 +50,35 @@ TEST(WindowOptions, UnreachableDisplayIsStatusTwo) {
   std::ostringstream out, err;
   EXPECT_EQ(RunTextshow({"--window", exe}, out, err, false), 2);
   EXPECT_NE(err.str().find("textshow: cannot open a window: "), std::string::npos) << err.str();
+}
+
+// No display at all: refused at once, never played unseen on a driver
+// without a screen.
+TEST(WindowOptions, NoDisplayIsRefusedAtOnce) {
+  testing::TempDir dir;
+  std::vector<uint8_t> script = {'S', 'L', 'E', 'E', 'P', ' ', '0', '\r', '\n'};
+  std::vector<uint8_t> carrier = PackCarrier(script);
+  std::string exe = (dir.path / "SHOW.EXE").string();
+  testing::WriteBytes(exe, std::string(carrier.begin(), carrier.end()));
+  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    saved.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+    unsetenv(n);
+  }
+  std::ostringstream out, err;
+  int status = RunTextshow({"--window", exe}, out, err, false);
+  for (const auto& [n, v] : saved) {
+    if (v)
+      setenv(n.c_str(), v->c_str(), 1);
+    else
+      unsetenv(n.c_str());
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.str().find("textshow: cannot open a window: no display"), std::string::npos) << err.str();
+  for (const char* driver : {"offscreen", "dummy"}) EXPECT_TRUE(IsScreenlessVideoDriver(driver)) << driver;
+  for (const char* driver : {"x11", "wayland", "KMSDRM"}) EXPECT_FALSE(IsScreenlessVideoDriver(driver)) << driver;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/demo.h"
 #include "app/help.h"
 #include "app/play.h"
+#include "app/show_file.h"
 #include "app/version.h"
 #include "engine/script_source.h"
 
@@ -57,11 +58,47 @@ std::string Description() {
   return text;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// The edit distance between two option names (insertions, deletions,
+// substitutions), for suggesting the option a misspelled one meant.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// For the first argument that looks like a long option the command does
+// not have: " (did you mean --NAME?)" naming the nearest one, or "".
+std::string SuggestOption(CLI::App& app, const std::vector<std::string>& args) {
+  std::vector<std::string> names;
+  for (const CLI::Option* o : app.get_options())
+    for (const std::string& n : o->get_lnames()) names.push_back(n);
+  for (const std::string& a : args) {
+    if (a.size() < 3 || a.compare(0, 2, "--") != 0) continue;
+    std::string name = a.substr(2, a.find('=') == std::string::npos ? std::string::npos : a.find('=') - 2);
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    std::string best;
+    size_t bestDistance = 0;
+    for (const std::string& n : names) {
+      size_t d = EditDistance(name, n);
+      if (best.empty() || d < bestDistance) {
+        best = n;
+        bestDistance = d;
+      }
+    }
+    if (!best.empty() && bestDistance <= std::max<size_t>(2, name.size() / 3))
+      return " (did you mean --" + best + "?)";
+    return "";
+  }
+  return "";
 }
 
 // Runs a CLI11 parse; returns an exit status when the program should stop
@@ -81,6 +118,10 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, st
   } catch (const CLI::CallForVersion&) {
     out << VersionText() << "\n";
     return 0;
+  } catch (const CLI::ExtrasError& e) {
+    err << "textshow: " << e.what() << SuggestOption(app, args) << "\n"
+        << "Run 'textshow --help' for the options.\n";
+    return 2;
   } catch (const CLI::ParseError& e) {
     err << "textshow: " << e.what() << "\n" << "Run 'textshow --help' for the options.\n";
     return 2;
@@ -91,15 +132,39 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, st
 int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Write a carrier: a minimal DOS MZ image, then the script bytes unchanged.", "textshow pack"};
   std::string script, output;
-  bool crlf = false;
-  app.add_option("SCRIPT", script, "the script file")->required();
-  app.add_option("-o,--output", output, "the carrier to write")->required();
+  bool crlf = false, utf8 = false;
+  app.add_option("SCRIPT", script, "the script file")->required()->type_name("FILE");
+  app.add_option("-o,--output", output, "the carrier to write")->required()->type_name("FILE");
   app.add_flag("--crlf", crlf, "end lines with CR LF where the script has a bare LF");
+  app.add_flag("--utf8", utf8,
+               "the script is UTF-8: each character becomes the code page 437 byte of its glyph");
   if (auto status = Parse(app, args, out, err)) return *status;
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(script, bytes)) {
-    err << "textshow: cannot read " << script << "\n";
+  std::string error;
+  FileKind kind = ClassifyFile(script, error);
+  if (kind == FileKind::Missing || kind == FileKind::Folder) {
+    err << "textshow: " << NotAShowReason(script, kind, error, "a script") << "\n";
     return 2;
+  }
+  // The bytes are packed as they are, whatever they hold; a likely mistake
+  // is pointed out.
+  if (kind == FileKind::Carrier)
+    err << "textshow: warning: " << script << " is a carrier already (textshow extract prints its script)\n";
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(script, bytes, error)) {
+    err << "textshow: " << error << "\n";
+    return 2;
+  }
+  if (utf8) {
+    std::vector<uint8_t> converted;
+    if (!Utf8ToCp437Script(bytes, converted, error)) {
+      err << "textshow: " << script << ": " << error << "\n";
+      return 2;
+    }
+    bytes = std::move(converted);
+  } else if (IsUtf8BeyondAscii(bytes)) {
+    err << "textshow: warning: " << script
+        << " is UTF-8; the player reads code page 437, so its characters beyond ASCII will look wrong"
+           " (--utf8 converts them)\n";
   }
   if (crlf) {
     bytes = WithCrLf(bytes);
@@ -109,8 +174,14 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
            " (--crlf converts them)\n";
   }
   std::vector<uint8_t> carrier = PackCarrier(bytes);
+  std::error_code ec;
+  if (std::filesystem::is_directory(output, ec)) {
+    err << "textshow: cannot write " << output << ": it is a folder\n";
+    return 2;
+  }
   std::ofstream f(output, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(carrier.data()), static_cast<std::streamsize>(carrier.size()));
+  f.close();
   if (!f) {
     err << "textshow: cannot write " << output << "\n";
     return 2;
@@ -121,11 +192,21 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Print the script of a carrier: the bytes behind its MZ image.", "textshow extract"};
   std::string carrier;
-  app.add_option("CARRIER", carrier, "the carrier file")->required();
+  app.add_option("CARRIER", carrier, "the carrier file")->required()->type_name("FILE");
   if (auto status = Parse(app, args, out, err)) return *status;
+  std::string error;
+  FileKind kind = ClassifyFile(carrier, error);
+  if (kind != FileKind::Carrier) {
+    if (kind == FileKind::Text)
+      error = carrier + " is not a carrier: no DOS program header (it is a bare script already)";
+    else
+      error = NotAShowReason(carrier, kind, error, "a carrier");
+    err << "textshow: " << error << "\n";
+    return 2;
+  }
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(carrier, bytes)) {
-    err << "textshow: cannot read " << carrier << "\n";
+  if (!ReadFileBytes(carrier, bytes, error)) {
+    err << "textshow: " << error << "\n";
     return 2;
   }
   if (bytes.size() < 6) {
@@ -142,6 +223,17 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
   return 0;
 }
 
+// --stop-after's check: a whole number of milliseconds, 0 or more.
+CLI::Validator Milliseconds() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        bool digits = !value.empty() && value.size() <= 15 &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return digits ? std::string() : "wants milliseconds: a whole number, 0 or more, not " + value;
+      },
+      "");
+}
+
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
   CLI::App app{Description(), "textshow"};
   app.set_version_flag("--version", VersionText(), "print the version and the git revision it was built from");
@@ -149,12 +241,20 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::vector<std::string> drives;
   int64_t stopAfter = -1;
   int64_t seed = -1;
-  app.add_option("CARRIER", o.carrier, "the carrier: a DOS executable with a script behind it")->required();
+  std::string encoding;
+  app.add_option("CARRIER", o.carrier, "the carrier: a DOS executable with a script behind it")
+      ->required()
+      ->type_name("FILE");
   app.add_flag("--script", o.bareScript, "CARRIER is a bare script file: the script starts at byte 0");
+  app.add_option("--encoding", encoding,
+                 "a bare script's characters: cp437, utf-8, or auto (UTF-8 when it is valid UTF-8 beyond ASCII)")
+      ->check(CLI::IsMember({"auto", "cp437", "utf-8", "utf8"}))
+      ->type_name("ENCODING");
   app.add_flag("--headless", o.headless, "no screen: virtual clock, input from --keys, dumps and frames");
   app.add_flag("--realtime", o.realtime, "a headless run on the real clock");
   app.add_option("--colors", o.colors, "terminal colours: truecolor, 256 or 16 (default: as the terminal says)")
-      ->check(CLI::IsMember({"truecolor", "256", "16"}));
+      ->check(CLI::IsMember({"truecolor", "256", "16"}))
+      ->type_name("TIER");
   app.add_flag("--window", o.window, "play in a window, as a VGA monitor showed the show");
   app.add_flag("--integer-scale", o.integerScale,
                "window: scale by whole numbers only (even pixels, 4:3 only roughly)");
@@ -163,17 +263,27 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_flag("--no-sound-card", o.noSoundCard, "no Sound Blaster");
   app.add_flag("--safe", o.safe, "skip RUN lines and refuse files outside the carrier's folder");
   app.add_flag("--allow-run", o.allowRun, "run the commands of RUN lines without asking");
-  app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)");
-  app.add_option("--keys", o.keys, "headless input: comma-separated keys, each optionally @MS: timed");
-  app.add_option("--dump-screen", o.dumpScreen, "write the last screen as hex cells (- for standard output)");
-  app.add_option("--dump-text", o.dumpText, "write the last screen as UTF-8 text (- for standard output)");
-  app.add_option("--frames", o.frames, "write recorded frames as JSON Lines");
+  app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)")->type_name("C=DIR");
+  app.add_option("--keys", o.keys, "headless input: comma-separated keys, each optionally @MS: timed")
+      ->type_name("LIST");
+  app.add_option("--dump-screen", o.dumpScreen, "write the last screen as hex cells (- for standard output)")
+      ->type_name("FILE");
+  app.add_option("--dump-text", o.dumpText, "write the last screen as UTF-8 text (- for standard output)")
+      ->type_name("FILE");
+  app.add_option("--frames", o.frames, "write recorded frames as JSON Lines (- for standard output)")
+      ->type_name("FILE");
   app.add_flag("--every-wait", o.everyWait, "record a frame at every wait, not at most 60 a second");
-  app.add_option("--trace", o.trace, "write every script line the show runs as JSON Lines");
-  app.add_option("--wav", o.wav, "write the run's audio as a 16-bit mono 48 kHz WAV file");
+  app.add_option("--trace", o.trace,
+                 "write every script line the show runs as JSON Lines, line by line (- for standard output)")
+      ->type_name("FILE");
+  app.add_option("--wav", o.wav, "write the run's audio as a 16-bit mono 48 kHz WAV file (- for standard output)")
+      ->type_name("FILE");
   app.add_option("--stop-after", stopAfter, "end a headless run at this virtual time in milliseconds")
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", seed, "seed the random effects (repeatable runs)")->check(CLI::Range(0LL, 4294967295LL));
+      ->check(Milliseconds())
+      ->type_name("MS");
+  app.add_option("--seed", seed, "seed the random effects (repeatable runs)")
+      ->check(CLI::Range(0LL, 4294967295LL))
+      ->type_name("N");
   if (auto status = Parse(app, args, out, err)) return *status;
 
   for (const std::string& d : drives) {
@@ -185,16 +295,18 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (stopAfter >= 0) o.stopAfterMs = stopAfter;
   if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
-  if (o.window) {
-    if (o.headless) {
-      err << "textshow: choose one of --headless and --window\n";
-      return 2;
-    }
+  if (!encoding.empty()) o.encoding = ParseScriptEncoding(encoding);
+  if (o.window && o.headless) {
+    err << "textshow: choose one of --headless and --window\n";
+    return 2;
+  }
+  if (!o.headless) {
     if (!o.keys.empty() || !o.frames.empty() || o.stopAfterMs || o.realtime) {
-      err << "textshow: --keys, --frames, --stop-after and --realtime are for headless runs\n";
+      err << "textshow: --keys, --frames, --stop-after and --realtime are for headless runs (add --headless)\n";
       return 2;
     }
-  } else if (o.integerScale) {
+  }
+  if (o.integerScale && !o.window) {
     err << "textshow: --integer-scale is an option of --window\n";
     return 2;
   }
@@ -235,8 +347,11 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     out << "textshow: wrote the demo show to " << extract << ":";
     for (const DemoFile& f : DemoFiles()) out << " " << f.name;
-    out << "\nPlay it with: textshow " << (std::filesystem::path(extract) / kDemoCarrier).string()
-        << "\nAfter changing DEMO.TXT: textshow pack --crlf DEMO.TXT -o DEMO.EXE\n";
+    out << " " << kDemoScriptUtf8 << " (the script in UTF-8, for editors)"
+        << "\nPlay it with: textshow " << (std::filesystem::path(extract) / kDemoCarrier).string()
+        << "\nAfter changing DEMO.TXT: textshow pack --crlf DEMO.TXT -o DEMO.EXE"
+        << "\nAfter changing DEMO.UTF8.TXT: textshow pack --utf8 --crlf DEMO.UTF8.TXT -o DEMO.EXE"
+           " (or play it as it is: textshow --script DEMO.UTF8.TXT)\n";
     return 0;
   }
   std::vector<std::string> rest = app.remaining();
@@ -300,9 +415,7 @@ int PrintFullListing(std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-}  // namespace
-
-int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
   if (!args.empty()) {
     if (args.size() == 1 && args[0] == kCliListingFlag) return PrintFullListing(out, err);
     std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -310,6 +423,19 @@ int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::os
       if (args[0] == w.name) return RunSubcommand(w.id, rest, out, err, stdoutIsTerminal);
   }
   return RunPlay(args, out, err, stdoutIsTerminal);
+}
+
+}  // namespace
+
+int RunTextshow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
+  // The last guard: whatever fails unforeseen ends with a message, not an
+  // abort (the frontends give the screen back as their records go).
+  try {
+    return RunCommand(args, out, err, stdoutIsTerminal);
+  } catch (const std::exception& e) {
+    err << "textshow: unexpected error: " << e.what() << "\n";
+    return 2;
+  }
 }
 
 }  // namespace textshow

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "frontends/cp437.h"
+
 namespace textshow {
 
 namespace fs = std::filesystem;
@@ -82,6 +84,19 @@ bool MakeDemoFolder(DemoFolder& folder, std::string& error) {
   return true;
 }
 
+std::string ScriptAsUtf8(const DemoFile& script) {
+  std::string out;
+  for (size_t i = 0; i < script.size; ++i) {
+    uint8_t b = script.bytes[i];
+    if (b == '\r' && i + 1 < script.size && script.bytes[i + 1] == '\n') continue;  // LF alone ends lines
+    if (b == '\n' || b == '\r')
+      out += static_cast<char>(b);
+    else
+      AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  return out;
+}
+
 std::vector<MemoryFile> DemoMemoryFiles() {
   std::vector<MemoryFile> files;
   for (const DemoFile& f : DemoFiles()) files.push_back(MemoryFile{f.name, std::vector<uint8_t>(f.bytes, f.bytes + f.size)});
@@ -95,15 +110,23 @@ bool ExtractDemo(const std::string& dir, std::string& error) {
     error = dir + " is not a folder that can be made";
     return false;
   }
-  for (const DemoFile& f : DemoFiles()) {
-    fs::path p = fs::path(dir) / f.name;
+  std::vector<std::string> names = {kDemoScriptUtf8};
+  for (const DemoFile& f : DemoFiles()) names.push_back(f.name);
+  for (const std::string& name : names) {
+    fs::path p = fs::path(dir) / name;
     if (fs::exists(fs::symlink_status(p, ec))) {
       error = p.string() + " is already there; extract into a folder without the demo's files";
       return false;
     }
   }
-  for (const DemoFile& f : DemoFiles())
+  for (const DemoFile& f : DemoFiles()) {
     if (!WriteNewFile(fs::path(dir) / f.name, f, 0644, error)) return false;
+    if (std::string(f.name) == kDemoScript) {
+      std::string text = ScriptAsUtf8(f);
+      DemoFile utf8{kDemoScriptUtf8, reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+      if (!WriteNewFile(fs::path(dir) / kDemoScriptUtf8, utf8, 0644, error)) return false;
+    }
+  }
   return true;
 }
 

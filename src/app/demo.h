@@ -23,6 +23,13 @@ struct DemoFile {
 std::span<const DemoFile> DemoFiles();
 
 inline constexpr const char* kDemoCarrier = "DEMO.EXE";
+inline constexpr const char* kDemoScript = "DEMO.TXT";
+// The script once more, in UTF-8 with LF line ends, for today's editors
+// (written by ExtractDemo only; it plays with --script as DEMO.TXT does).
+inline constexpr const char* kDemoScriptUtf8 = "DEMO.UTF8.TXT";
+
+// The demo's script in UTF-8 with LF line ends.
+std::string ScriptAsUtf8(const DemoFile& script);
 
 // The demo's files as a folder in memory, the carrier among them.
 std::vector<MemoryFile> DemoMemoryFiles();
@@ -48,7 +55,7 @@ bool MakeDemoFolder(DemoFolder& folder, std::string& error);
 void RemoveDemoFolder(DemoFolder& folder);
 
 // Writes the demo's files into dir (made when missing), as ordinary
-// files. Refuses, writing nothing, when a file of the same name is already
+// files, and the script in UTF-8 as well. Refuses, writing nothing, when a file of the same name is already
 // there, so that an edited script is never overwritten.
 bool ExtractDemo(const std::string& dir, std::string& error);
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
 #include "app/show_setup.h"
 #include "console/audio.h"
 #include "console/clock.h"
@@ -32,9 +34,17 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// Opens an output file; "-" is standard output (a copy of its descriptor,
+// closed with the file).
 bool OpenOutput(const std::string& path, FilePtr& file, std::ostream& err) {
   if (path.empty()) return true;
-  file.reset(std::fopen(path.c_str(), "wb"));
+  if (path == "-") {
+    int fd = dup(STDOUT_FILENO);
+    file.reset(fd >= 0 ? fdopen(fd, "wb") : nullptr);
+    if (!file && fd >= 0) close(fd);
+  } else {
+    file.reset(std::fopen(path.c_str(), "wb"));
+  }
   if (!file) {
     err << "textshow: cannot write " << path << "\n";
     return false;
@@ -58,11 +68,118 @@ bool WriteDump(const std::string& path, const std::string& text, std::ostream& o
   return true;
 }
 
+// Whether an output can be written where it is named: not a folder, in a
+// folder that exists and may be written to. Checked before the show
+// starts, so that a long run does not end in a file it cannot write.
+bool CheckOutputPath(const char* option, const std::string& path, std::ostream& err) {
+  if (path.empty() || path == "-") return true;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(path);
+  if (fs::is_directory(p, ec)) {
+    err << "textshow: " << option << " " << path << ": it is a folder\n";
+    return false;
+  }
+  fs::path parent = p.parent_path();
+  if (parent.empty()) parent = ".";
+  if (!fs::is_directory(parent, ec)) {
+    err << "textshow: " << option << " " << path << ": there is no folder " << parent.string() << "\n";
+    return false;
+  }
+  bool exists = fs::exists(p, ec);
+  if (access(exists ? path.c_str() : parent.c_str(), W_OK) != 0) {
+    err << "textshow: " << option << " " << path << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  return true;
+}
+
+// All outputs checked: each can be written, and at most one of them is
+// standard output ("-"); in a terminal, standard output is the screen.
+bool CheckOutputs(const PlayOptions& o, std::ostream& err) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--dump-screen", &o.dumpScreen}, {"--dump-text", &o.dumpText}, {"--frames", &o.frames},
+      {"--trace", &o.trace},            {"--wav", &o.wav},
+  };
+  int toStdout = 0;
+  for (const auto& [option, path] : outputs) {
+    if (!CheckOutputPath(option, *path, err)) return false;
+    if (*path == "-") {
+      ++toStdout;
+      bool writtenAtEnd = path == &o.dumpScreen || path == &o.dumpText;
+      if (o.terminal && !writtenAtEnd) {
+        err << "textshow: " << option << " -: standard output is the terminal the show plays in\n";
+        return false;
+      }
+    }
+  }
+  if (toStdout > 1) {
+    err << "textshow: only one output can be standard output (-)\n";
+    return false;
+  }
+  return true;
+}
+
+// Looks at the file named as the show (or the bytes given for it) before
+// anything else happens: a folder, an empty file or a file that is
+// neither a carrier nor text is refused; a text without a DOS program
+// header plays as a bare script, with a note. A bare script is handed on
+// prepared in memory (UTF-8, LF line ends).
+bool PrepareShowFile(PlayOptions& o, std::ostream& err) {
+  std::string error;
+  FileKind kind = o.carrierBytes ? ClassifyBytes(*o.carrierBytes) : ClassifyFile(o.carrier, error);
+  if (kind == FileKind::Missing || kind == FileKind::Folder) {
+    err << "textshow: " << NotAShowReason(o.carrier, kind, error, "a show") << "\n";
+    return false;
+  }
+  if (!o.bareScript) {
+    switch (kind) {
+      case FileKind::Carrier:
+        if (o.encoding) {
+          err << "textshow: --encoding is for bare scripts; a carrier's script is played as its bytes stand\n";
+          return false;
+        }
+        return true;
+      case FileKind::Empty:
+        err << "textshow: " << o.carrier << " is not a show: it is empty\n";
+        return false;
+      case FileKind::Binary:
+        err << "textshow: " << o.carrier << " is not a show: no DOS program header (a bare script needs --script)\n";
+        return false;
+      default:
+        break;
+    }
+  }
+  std::vector<uint8_t> bytes;
+  if (o.carrierBytes) {
+    bytes = *o.carrierBytes;
+  } else if (!ReadFileBytes(o.carrier, bytes, error)) {
+    err << "textshow: " << error << "\n";
+    return false;
+  }
+  std::string notes;
+  if (!PrepareBareScript(bytes, o.encoding.value_or(ScriptEncoding::Auto), notes, error)) {
+    err << "textshow: " << o.carrier << ": " << error << " (--encoding cp437 reads it byte by byte)\n";
+    return false;
+  }
+  if (!o.bareScript) {
+    err << "textshow: " << o.carrier << " has no DOS program header; playing it as a bare script"
+        << (notes.empty() ? "" : " (" + notes + ")") << "\n";
+  }
+  o.bareScript = true;
+  o.carrierBytes = std::move(bytes);
+  return true;
+}
+
 }  // namespace
 
-int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   auto show = std::make_unique<Show>();
   Machine& m = show->machine;
+  // A show file that cannot be played and outputs that cannot be written
+  // are reported before the terminal changes or a window opens at all.
+  PlayOptions o = given;
+  if (!PrepareShowFile(o, err) || !CheckOutputs(o, err)) return 2;
   // A signal that ends the run is acted on at the next wait (the terminal
   // frontend puts its own handlers over these while it holds the terminal).
   EndSignalHandlers endSignals;
@@ -81,19 +198,14 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     framesBuffer.resize(1 << 20);
     std::setvbuf(frames.get(), framesBuffer.data(), _IOFBF, framesBuffer.size());
   }
+  // Line by line, so that a reader following the file sees each line as
+  // it runs.
+  if (trace) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);
   WavWriter wav;
   HeadlessOutputs outputs{frames.get(), trace.get(), o.wav.empty() ? nullptr : &wav};
   if (o.terminal || o.window) {
     ConfigureMachine(m, o);
     show->trace = trace.get();
-    // A carrier that cannot be opened is reported before the terminal
-    // changes or a window opens at all.
-    std::FILE* probe = o.carrierBytes ? nullptr : std::fopen(o.carrier.c_str(), "rb");
-    if (probe) std::fclose(probe);
-    if (!probe && !o.carrierBytes) {
-      err << "textshow: cannot open " << o.carrier << ": " << std::strerror(errno) << "\n";
-      return 2;
-    }
   }
   if (o.terminal) {
     m.frontend.kind = FrontendKind::Terminal;
@@ -163,7 +275,9 @@ int PlayShow(const PlayOptions& o, std::ostream& out, std::ostream& err) {
       if (show->lineNumber > 0) err << "in script line " << show->lineNumber << ": " << show->lineText << "\n";
       break;
     case 4:
-      if (!message.empty()) err << "textshow: " << message << "\n";
+      err << "textshow: " << (message.empty() ? "the headless run stopped" : message);
+      if (show->lineNumber > 0) err << " (script line " << show->lineNumber << ": " << show->lineText << ")";
+      err << "\n";
       break;
     default:
       break;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/show_file.h"
 #include "console/machine.h"
 
 namespace textshow {
@@ -23,6 +24,7 @@ struct PlayOptions {
   // it, and the host's file system is never looked at.
   std::shared_ptr<const std::vector<MemoryFile>> memoryFiles;
   bool bareScript = false;   // --script
+  std::optional<ScriptEncoding> encoding;  // --encoding; unset: auto
   bool headless = false;
   bool terminal = false;     // the terminal frontend (the default on a terminal)
   std::string colors;        // --colors: truecolor, 256, 16; empty: as the terminal says

@@ -44,8 +44,9 @@ void HandleEnd(WaitEnd end) {
     case WaitEnd::Reached:
       return;
     case WaitEnd::NoInputLeft:
+      throw ProgramEnd{4, "the show waits for the viewer and no key is left in --keys"};
     case WaitEnd::StopReached:
-      throw ProgramEnd{4, ""};
+      throw ProgramEnd{4, "--stop-after was reached"};
   }
 }
 

@@ -154,11 +154,12 @@ void MoveTo(std::string& out, TermRenderState& s, const TermScreen& next, int ro
 }
 
 void PutNotice(TermScreen& screen) {
-  std::string lines[2] = {"The show needs a terminal of 80 \xC3\x97 25 or more.",
+  std::string lines[3] = {"The show needs a terminal of 80 \xC3\x97 25 or more.",
                           "This one is " + std::to_string(screen.width) + " \xC3\x97 " +
-                              std::to_string(screen.height) + ": please enlarge it."};
-  int top = std::max(0, (screen.height - 2) / 2);
-  for (int i = 0; i < 2 && top + i < screen.height; ++i) {
+                              std::to_string(screen.height) + ": please enlarge it,",
+                          "or play the show in a window with --window."};
+  int top = std::max(0, (screen.height - 3) / 2);
+  for (int i = 0; i < 3 && top + i < screen.height; ++i) {
     // Decode the (ASCII and U+00D7) text into cells.
     std::vector<char32_t> glyphs;
     const std::string& t = lines[i];

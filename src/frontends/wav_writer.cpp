@@ -1,6 +1,8 @@
 // The WAV writer: a RIFF header with one fmt chunk and one data chunk.
 #include "frontends/wav_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 
@@ -44,9 +46,16 @@ std::array<uint8_t, kHeaderBytes> Header(int rate, uint64_t samples) {
 bool WavOpen(WavWriter& w, const std::string& path, int rate) {
   w = WavWriter{};
   w.rate = rate;
-  w.file = std::fopen(path.c_str(), "wb");
+  if (path == "-") {
+    int fd = dup(STDOUT_FILENO);
+    w.file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!w.file && fd >= 0) close(fd);
+    w.stream = true;
+  } else {
+    w.file = std::fopen(path.c_str(), "wb");
+  }
   if (!w.file) return false;
-  auto h = Header(rate, 0);
+  auto h = Header(rate, w.stream ? UINT64_MAX / 4 : 0);
   if (std::fwrite(h.data(), 1, h.size(), w.file) != h.size()) w.failed = true;
   return true;
 }
@@ -67,6 +76,11 @@ void WavWrite(WavWriter& w, const int16_t* samples, size_t count) {
 bool WavClose(WavWriter& w) {
   if (!w.file) return !w.failed;
   auto h = Header(w.rate, w.samples);
+  if (w.stream) {
+    if (std::fclose(w.file) != 0) w.failed = true;
+    w.file = nullptr;
+    return !w.failed;
+  }
   if (std::fseek(w.file, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), w.file) != h.size())
     w.failed = true;
   if (std::fclose(w.file) != 0) w.failed = true;

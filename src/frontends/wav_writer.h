@@ -14,10 +14,12 @@ struct WavWriter {
   uint64_t samples = 0;  // samples written so far
   int rate = 48000;
   bool failed = false;   // a write failed; the file is incomplete
+  bool stream = false;   // standard output: the header cannot be filled in later
 };
 
 // Creates the file and writes a header for a stream of unknown length.
-// False when the file cannot be created.
+// False when the file cannot be created. "-" is standard output, whose
+// header gives the largest sizes the fields hold, as streamed WAV does.
 bool WavOpen(WavWriter& w, const std::string& path, int rate);
 
 // Appends samples; nothing when the writer is not open.

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "frontends/cp437.h"
 #include "frontends/end_signal.h"
@@ -548,6 +550,12 @@ RunAnswer WindowAskRun(WindowState& w, std::string_view command) {
   return *answer;
 }
 
+bool IsScreenlessVideoDriver(const char* driver) {
+  if (!driver) return true;
+  std::string d = driver;
+  return d == "offscreen" || d == "dummy";
+}
+
 bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error) {
   w.integerScale = options.integerScale;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -555,8 +563,27 @@ bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error
   // The program's own handlers end a run on a signal, as in the terminal
   // (SDL would turn SIGINT and SIGTERM into a close of the window).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // SDL falls back to drivers that show nothing (offscreen, dummy) where
+  // there is no display: a show would play unseen. They are used only
+  // when SDL_VIDEODRIVER names them.
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  bool explicitDriver = named && *named;
+  auto hasEnv = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!explicitDriver && !hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY") && !hasEnv("WAYLAND_SOCKET") &&
+      !std::filesystem::exists("/dev/dri")) {
+    error = "no display";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    return false;
+  }
+  if (!explicitDriver && IsScreenlessVideoDriver(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display";
     return false;
   }
   SDL_Rect desktop{0, 0, 1024, 768};

@@ -119,7 +119,13 @@ struct WindowState {
 
 // Opens the window (SDL's video subsystem and a renderer). On failure
 // returns false with the reason.
+// Opens the window; false with the reason ("no display" where there is
+// none: SDL's drivers without a screen are taken only when SDL_VIDEODRIVER
+// names them).
 bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error);
+
+// Whether an SDL video driver shows nothing on any screen.
+bool IsScreenlessVideoDriver(const char* driver);
 
 // Closes the window: it leaves the screen at once. SDL itself is left to
 // the end of the process. Safe to call when it never opened, and twice.

@@ -1,0 +1,181 @@
+// The PDF handout through cairo's PDF surface. Each picture becomes an
+// image drawn with the nearest filter, which cairo writes as an image
+// that viewers must not smooth, so the text's pixels stay sharp at every
+// zoom. cairo writes through our own file, so that a failed write is
+// reported with its cause.
+#include "frontends/export/pdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace textshow {
+
+struct HandoutState {
+  HandoutOptions options;
+  std::FILE* file = nullptr;
+  cairo_surface_t* surface = nullptr;
+  int pages = 0;
+  int writeErrno = 0;  // of the first failed write
+};
+
+namespace {
+
+constexpr double kA4LongSide = 841.89;  // 297 mm in points
+constexpr double kA4ShortSide = 595.28; // 210 mm
+constexpr double kMargin = 36;          // half an inch
+
+// cairo's output: the bytes go to the file, and the first failure is kept.
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
+  auto* s = static_cast<HandoutState*>(closure);
+  if (std::fwrite(data, 1, length, s->file) == length) return CAIRO_STATUS_SUCCESS;
+  if (s->writeErrno == 0) s->writeErrno = errno ? errno : EIO;
+  return CAIRO_STATUS_WRITE_ERROR;
+}
+
+// The title with every byte that is not part of valid UTF-8 replaced by '?'.
+std::string ValidUtf8(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = length > 0 && i + length <= text.size() && !(c == 0xC0 || c == 0xC1 || c > 0xF4);
+    for (size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (ok && c < 0x20) ok = false;  // control characters
+    if (ok) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out.push_back('?');
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The error of a surface that failed: the write's cause where it was a
+// write, else cairo's words.
+std::string SurfaceError(const HandoutState& s, cairo_status_t status) {
+  if (status == CAIRO_STATUS_WRITE_ERROR && s.writeErrno != 0)
+    return "cannot write " + s.options.path + ": " + std::strerror(s.writeErrno);
+  return "cannot write " + s.options.path + ": " + cairo_status_to_string(status);
+}
+
+void FreeState(HandoutState& s) {
+  if (s.surface) cairo_surface_destroy(s.surface);
+  s.surface = nullptr;
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+}
+
+}  // namespace
+
+Handout::Handout() = default;
+
+Handout::~Handout() {
+  if (state) FreeState(*state);
+}
+
+HandoutLayout LayOutHandoutPage(int pictureWidth, int pictureHeight) {
+  HandoutLayout l;
+  bool landscape = pictureWidth >= pictureHeight;
+  l.pageWidth = landscape ? kA4LongSide : kA4ShortSide;
+  l.pageHeight = landscape ? kA4ShortSide : kA4LongSide;
+  double scale = std::min((l.pageWidth - 2 * kMargin) / pictureWidth, (l.pageHeight - 2 * kMargin) / pictureHeight);
+  l.width = pictureWidth * scale;
+  l.height = pictureHeight * scale;
+  l.x = (l.pageWidth - l.width) / 2;
+  l.y = (l.pageHeight - l.height) / 2;
+  return l;
+}
+
+bool HandoutOpen(Handout& h, const HandoutOptions& o, std::string& error) {
+  if (h.state) FreeState(*h.state);
+  h.state.reset();
+  if (o.path.empty()) return error = "no output file given", false;
+  if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
+    return error = "picture size " + std::to_string(o.width) + " x " + std::to_string(o.height) + " is out of range",
+           false;
+  auto s = std::make_unique<HandoutState>();
+  s->options = o;
+  s->file = std::fopen(o.path.c_str(), "wb");
+  if (!s->file) return error = "cannot create " + o.path + ": " + std::strerror(errno), false;
+  HandoutLayout l = LayOutHandoutPage(o.width, o.height);
+  s->surface = cairo_pdf_surface_create_for_stream(WriteToFile, s.get(), l.pageWidth, l.pageHeight);
+  cairo_status_t status = cairo_surface_status(s->surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = SurfaceError(*s, status);
+    FreeState(*s);
+    return false;
+  }
+  cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_TITLE, ValidUtf8(o.title).c_str());
+  cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_CREATOR, "textshow");
+  h.state = std::move(s);
+  return true;
+}
+
+bool HandoutPage(Handout& h, const uint8_t* rgb, std::string& error) {
+  if (!h.state) return error = "the handout is not open", false;
+  HandoutState& s = *h.state;
+  const HandoutOptions& o = s.options;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, o.width, o.height);
+  cairo_status_t status = cairo_surface_status(image);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return error = std::string("cannot make a page: ") + cairo_status_to_string(status), false;
+  }
+  cairo_surface_flush(image);
+  unsigned char* pixels = cairo_image_surface_get_data(image);
+  int stride = cairo_image_surface_get_stride(image);
+  for (int y = 0; y < o.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+    const uint8_t* from = rgb + static_cast<size_t>(y) * o.width * 3;
+    for (int x = 0; x < o.width; ++x, from += 3)
+      row[x] = (uint32_t{from[0]} << 16) | (uint32_t{from[1]} << 8) | from[2];
+  }
+  cairo_surface_mark_dirty(image);
+
+  HandoutLayout l = LayOutHandoutPage(o.width, o.height);
+  cairo_t* cr = cairo_create(s.surface);
+  cairo_translate(cr, l.x, l.y);
+  cairo_scale(cr, l.width / o.width, l.height / o.height);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, o.width, o.height);
+  cairo_fill(cr);
+  cairo_show_page(cr);
+  status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(s.surface);
+  if (status != CAIRO_STATUS_SUCCESS) return error = SurfaceError(s, status), false;
+  ++s.pages;
+  return true;
+}
+
+bool HandoutClose(Handout& h, std::string& error) {
+  if (!h.state) return error = "the handout is not open", false;
+  HandoutState& s = *h.state;
+  bool ok = true;
+  if (s.pages == 0) {
+    error = "the handout has no page: the show never stood still for the viewer";
+    ok = false;
+  }
+  cairo_surface_finish(s.surface);
+  cairo_status_t status = cairo_surface_status(s.surface);
+  if (ok && status != CAIRO_STATUS_SUCCESS) error = SurfaceError(s, status), ok = false;
+  cairo_surface_destroy(s.surface);
+  s.surface = nullptr;
+  if (ok && std::fflush(s.file) != 0) error = "cannot write " + s.options.path + ": " + std::strerror(errno), ok = false;
+  if (std::fclose(s.file) != 0 && ok) error = "cannot write " + s.options.path + ": " + std::strerror(errno), ok = false;
+  s.file = nullptr;
+  h.state.reset();
+  return ok;
+}
+
+}  // namespace textshow

@@ -1,0 +1,524 @@
+// The video encoder: FFmpeg's libx264 and aac (MP4) or libvpx-vp9 and
+// libopus (WebM) behind the four calls of video.h. Each new picture is
+// converted to YUV 4:2:0 (BT.709, limited range) and encoded once; a frame
+// that repeats the picture before is written without the encoder, as a
+// few bytes that show the decoded picture again (h264_repeat.h,
+// vp9_repeat.h), so still pages cost almost nothing. The encoders run
+// without delay (no lookahead, no reordered frames) so that each picture's
+// packet is out before its repeats follow it.
+#include "frontends/export/video.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "frontends/export/h264_repeat.h"
+#include "frontends/export/vp9_repeat.h"
+#include "frontends/export/yuv_convert.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace textshow {
+
+struct VideoState {
+  VideoOptions options;
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  AVStream* videoStream = nullptr;
+  AVStream* audioStream = nullptr;
+  SwrContext* resampler = nullptr;
+  AVFrame* picture = nullptr;  // the latest picture, converted; shown by the frames still to write
+  AVFrame* sound = nullptr;    // the audio frame being filled
+  AVPacket* packet = nullptr;
+  int soundFill = 0;           // samples in sound so far
+  int bytesPerSample = 0;      // of the audio encoder's (mono) format
+  std::vector<uint8_t> converted;  // resampler output, before it is cut into frames
+  int64_t nextFrame = 0;       // video frames written so far
+  std::vector<uint8_t> lastRgb;    // the latest picture as it came, to notice one that is the same
+  bool pictureEncoded = false; // the latest picture has gone through the encoder
+  int64_t framesSent = 0;      // to the video encoder
+  int64_t packetsOut = 0;      // from the video encoder
+  int64_t lastKeyFrame = 0;
+  H264Repeat h264;
+  Vp9Repeat vp9;
+  std::vector<uint8_t> renumbered;
+  int64_t audioSamples = 0;    // samples handed to the audio encoder (its rate)
+  std::string failure;         // the first error; once set, every call repeats it
+};
+
+namespace {
+
+// Input handed to the resampler at a time, so that its output buffer stays
+// small however much audio one call brings.
+constexpr size_t kAudioChunk = 4800;
+
+// The encoders' default quality where --crf is not given: x264's own
+// default, and the constant quality commonly advised for VP9 at this size.
+constexpr int kDefaultCrfH264 = 23;
+constexpr int kDefaultCrfVp9 = 31;
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// Records the first failure and returns false.
+bool Fail(VideoState& s, std::string message) {
+  if (s.failure.empty()) s.failure = std::move(message);
+  return false;
+}
+
+// The number of the frame that starts nearest show time ns.
+int64_t FrameAt(int64_t ns, int fps) {
+  if (ns <= 0) return 0;
+  return (ns * fps + 500'000'000) / 1'000'000'000;
+}
+
+// The number of audio samples at the rate from show time 0 to ns.
+int64_t SamplesAt(int64_t ns, int rate) {
+  if (ns <= 0) return 0;
+  return (ns / 1'000'000'000) * rate + ((ns % 1'000'000'000) * rate + 500'000'000) / 1'000'000'000;
+}
+
+// Whether the write side of the file has failed (a full disk, an I/O
+// error), which the muxer's calls do not always report at once.
+bool FileFailed(VideoState& s) {
+  if (s.format && s.format->pb && s.format->pb->error < 0)
+    return Fail(s, "cannot write " + s.options.path + ": " + AvError(s.format->pb->error)), true;
+  return false;
+}
+
+// Notes a packet of the video encoder for the repeats that may follow it:
+// H.264 pictures take the frame numbers after the inserted ones.
+bool FollowVideoPacket(VideoState& s, AVPacket* p) {
+  ++s.packetsOut;
+  if (p->duration <= 0) p->duration = 1;
+  if (p->flags & AV_PKT_FLAG_KEY) s.lastKeyFrame = p->pts;
+  if (s.options.webm) {
+    Vp9FollowFrame(s.vp9, p->data, static_cast<size_t>(p->size));
+    return true;
+  }
+  if (!s.h264.usable) return true;
+  if (!H264RenumberPicture(s.h264, p->data, static_cast<size_t>(p->size), s.renumbered))
+    return Fail(s, "the H.264 encoder wrote a picture that cannot be renumbered");
+  int r = av_packet_make_writable(p);
+  int grow = static_cast<int>(s.renumbered.size()) - p->size;
+  if (r >= 0 && grow > 0) r = av_grow_packet(p, grow);
+  if (r < 0) return Fail(s, "out of memory for video: " + AvError(r));
+  if (grow < 0) av_shrink_packet(p, static_cast<int>(s.renumbered.size()));
+  std::memcpy(p->data, s.renumbered.data(), s.renumbered.size());
+  return true;
+}
+
+// Takes every packet the encoder has ready and hands it to the muxer.
+bool WritePackets(VideoState& s, AVCodecContext* codec, AVStream* stream) {
+  for (;;) {
+    int r = avcodec_receive_packet(codec, s.packet);
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return !FileFailed(s);
+    if (r < 0) return Fail(s, std::string("encoding failed: ") + AvError(r));
+    if (codec == s.video && !FollowVideoPacket(s, s.packet)) return false;
+    av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
+    s.packet->stream_index = stream->index;
+    r = av_interleaved_write_frame(s.format, s.packet);
+    if (r < 0) return Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
+    if (FileFailed(s)) return false;
+  }
+}
+
+// Sends a frame (or nullptr: the end) to an encoder and writes what comes out.
+bool Encode(VideoState& s, AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+  int r = avcodec_send_frame(codec, frame);
+  if (r < 0) return Fail(s, std::string("encoding failed: ") + AvError(r));
+  return WritePackets(s, codec, stream);
+}
+
+// Whether the next frame can repeat the one before without the encoder:
+// the encoder has given out every frame it was sent, and the stream so far
+// tells how to show its last picture again.
+bool CanRepeat(const VideoState& s) {
+  if (!s.pictureEncoded || s.framesSent != s.packetsOut) return false;
+  return s.options.webm ? Vp9CanRepeat(s.vp9) : s.h264.usable && s.h264.started;
+}
+
+// Writes a frame that shows the frame before again.
+bool WriteRepeat(VideoState& s, int64_t frame) {
+  std::vector<uint8_t> bytes = s.options.webm ? Vp9RepeatFrame(s.vp9) : H264RepeatPicture(s.h264);
+  av_packet_unref(s.packet);
+  int r = av_new_packet(s.packet, static_cast<int>(bytes.size()));
+  if (r < 0) return Fail(s, "out of memory for video: " + AvError(r));
+  std::memcpy(s.packet->data, bytes.data(), bytes.size());
+  s.packet->pts = s.packet->dts = frame;
+  s.packet->duration = 1;
+  s.packet->stream_index = s.videoStream->index;
+  av_packet_rescale_ts(s.packet, s.video->time_base, s.videoStream->time_base);
+  r = av_interleaved_write_frame(s.format, s.packet);
+  if (r < 0) return Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
+  return !FileFailed(s);
+}
+
+// Writes the current picture as video frames up to (not including) frame
+// `until`: through the encoder the first time and every gop frames (a key
+// frame, for seeking), else as repeats.
+bool WriteFramesUntil(VideoState& s, int64_t until) {
+  while (s.nextFrame < until) {
+    int64_t frame = s.nextFrame++;
+    bool key = frame - s.lastKeyFrame >= s.video->gop_size;
+    if (!key && CanRepeat(s)) {
+      if (!WriteRepeat(s, frame)) return false;
+      continue;
+    }
+    s.picture->pts = frame;
+    s.picture->pkt_duration = 1;
+    s.picture->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    if (key) s.lastKeyFrame = frame;
+    ++s.framesSent;
+    s.pictureEncoded = true;
+    if (!Encode(s, s.video, s.videoStream, s.picture)) return false;
+  }
+  return true;
+}
+
+// Appends count converted samples (nullptr: silence) to the audio frame,
+// encoding each frame as it fills.
+bool QueueSound(VideoState& s, const uint8_t* data, int64_t count) {
+  int frameSize = s.sound->nb_samples;
+  while (count > 0) {
+    if (s.soundFill == 0) {
+      int r = av_frame_make_writable(s.sound);
+      if (r < 0) return Fail(s, std::string("out of memory for audio: ") + AvError(r));
+    }
+    int n = static_cast<int>(std::min<int64_t>(count, frameSize - s.soundFill));
+    uint8_t* to = s.sound->data[0] + static_cast<size_t>(s.soundFill) * s.bytesPerSample;
+    size_t bytes = static_cast<size_t>(n) * s.bytesPerSample;
+    if (data) {
+      std::memcpy(to, data, bytes);
+      data += bytes;
+    } else {
+      std::memset(to, 0, bytes);  // zero is silence in the float and signed formats used
+    }
+    s.soundFill += n;
+    count -= n;
+    if (s.soundFill == frameSize) {
+      s.sound->pts = s.audioSamples;
+      s.audioSamples += frameSize;
+      s.soundFill = 0;
+      if (!Encode(s, s.audio, s.audioStream, s.sound)) return false;
+    }
+  }
+  return true;
+}
+
+// Runs input samples (nullptr and 0: the resampler's remainder) through the
+// resampler, keeping at most `limit` samples in all for the encoder.
+bool ConvertSound(VideoState& s, const int16_t* samples, int count, int64_t limit) {
+  int room = swr_get_out_samples(s.resampler, count);
+  if (room < 0) return Fail(s, std::string("audio conversion failed: ") + AvError(room));
+  s.converted.resize(static_cast<size_t>(room + 16) * s.bytesPerSample);
+  uint8_t* out[1] = {s.converted.data()};
+  const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
+  int n = swr_convert(s.resampler, out, room + 16, samples ? in : nullptr, count);
+  if (n < 0) return Fail(s, std::string("audio conversion failed: ") + AvError(n));
+  int64_t kept = std::clamp<int64_t>(limit - s.audioSamples - s.soundFill, 0, n);
+  return QueueSound(s, s.converted.data(), kept);
+}
+
+const AVCodec* FindEncoder(const char* name, const char* what, std::string& error) {
+  const AVCodec* c = avcodec_find_encoder_by_name(name);
+  if (!c) error = std::string("this FFmpeg build has no ") + name + " encoder (" + what + ")";
+  return c;
+}
+
+// Sets a private option of an encoder; false with the error when FFmpeg
+// refuses it.
+bool SetOption(AVCodecContext* c, const char* name, const std::string& value, std::string& error) {
+  int r = av_opt_set(c->priv_data, name, value.c_str(), 0);
+  if (r < 0) error = std::string("the encoder refused ") + name + "=" + value + ": " + AvError(r);
+  return r >= 0;
+}
+
+// Sets up the video encoder for the options: x264 at a fast preset tuned
+// for flat pictures, or VP9 in its real-time mode at constant quality.
+bool OpenVideoCodec(VideoState& s, std::string& error) {
+  const VideoOptions& o = s.options;
+  const AVCodec* codec = o.webm ? FindEncoder("libvpx-vp9", "VP9", error) : FindEncoder("libx264", "H.264", error);
+  if (!codec) return false;
+  AVCodecContext* c = s.video = avcodec_alloc_context3(codec);
+  if (!c) return error = "out of memory", false;
+  c->width = o.width;
+  c->height = o.height;
+  c->time_base = AVRational{1, o.fps};
+  c->framerate = AVRational{o.fps, 1};
+  c->pix_fmt = AV_PIX_FMT_YUV420P;
+  c->gop_size = o.fps * 10;  // a key frame every 10 s: seeking stays quick, still pages stay small
+  c->thread_count = 1;
+  c->color_range = AVCOL_RANGE_MPEG;
+  c->colorspace = AVCOL_SPC_BT709;
+  c->color_primaries = AVCOL_PRI_BT709;
+  c->color_trc = AVCOL_TRC_BT709;
+  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (o.webm) {
+    c->bit_rate = 0;  // with crf: constant quality
+    if (!SetOption(c, "crf", std::to_string(o.crf.value_or(kDefaultCrfVp9)), error) ||
+        !SetOption(c, "deadline", "realtime", error) || !SetOption(c, "cpu-used", "8", error) ||
+        !SetOption(c, "lag-in-frames", "0", error))
+      return false;
+  } else {
+    // Repeats are skip pictures (h264_repeat.h): no B pictures, one
+    // reference, no weighted prediction, CAVLC, and no lookahead or
+    // variable frame rate, so that each picture comes out as soon as it
+    // goes in. Key frames come every gop frames from WriteFramesUntil, not
+    // from scene cuts (a wipe would make many).
+    if (!SetOption(c, "crf", std::to_string(o.crf.value_or(kDefaultCrfH264)), error) ||
+        !SetOption(c, "preset", "veryfast", error) || !SetOption(c, "tune", "animation", error) ||
+        !SetOption(c, "x264-params",
+                   "bframes=0:ref=1:weightp=0:cabac=0:rc-lookahead=0:sync-lookahead=0:mbtree=0:force-cfr=1:"
+                   "scenecut=0:threads=1:sliced-threads=0",
+                   error))
+      return false;
+  }
+  int r = avcodec_open2(c, codec, nullptr);
+  if (r < 0) return error = std::string("cannot start the ") + codec->name + " encoder: " + AvError(r), false;
+  if (!o.webm) s.h264 = H264RepeatSetup(c->extradata, static_cast<size_t>(c->extradata_size));
+  s.videoStream = avformat_new_stream(s.format, nullptr);
+  if (!s.videoStream) return error = "out of memory", false;
+  r = avcodec_parameters_from_context(s.videoStream->codecpar, c);
+  if (r < 0) return error = "cannot set up the video stream: " + AvError(r), false;
+  s.videoStream->time_base = c->time_base;
+  s.videoStream->avg_frame_rate = c->framerate;
+  s.videoStream->r_frame_rate = c->framerate;
+  return true;
+}
+
+// Sets up the audio encoder (mono, at the input's rate where the codec
+// takes it, else 48 kHz) and the resampler from 16-bit input to it.
+bool OpenAudioCodec(VideoState& s, std::string& error) {
+  const VideoOptions& o = s.options;
+  const AVCodec* codec = o.webm ? FindEncoder("libopus", "Opus", error) : FindEncoder("aac", "AAC", error);
+  if (!codec) return false;
+  AVCodecContext* c = s.audio = avcodec_alloc_context3(codec);
+  if (!c) return error = "out of memory", false;
+  c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+  int rate = 48000;
+  if (codec->supported_samplerates) {
+    for (const int* p = codec->supported_samplerates; *p; ++p)
+      if (*p == o.sampleRate) rate = o.sampleRate;
+  } else {
+    rate = o.sampleRate;
+  }
+  c->sample_rate = rate;
+  c->time_base = AVRational{1, rate};
+  av_channel_layout_default(&c->ch_layout, 1);
+  c->bit_rate = o.webm ? 96000 : 128000;
+  c->thread_count = 1;
+  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int r = avcodec_open2(c, codec, nullptr);
+  if (r < 0) return error = std::string("cannot start the ") + codec->name + " encoder: " + AvError(r), false;
+  s.audioStream = avformat_new_stream(s.format, nullptr);
+  if (!s.audioStream) return error = "out of memory", false;
+  r = avcodec_parameters_from_context(s.audioStream->codecpar, c);
+  if (r < 0) return error = "cannot set up the audio stream: " + AvError(r), false;
+  s.audioStream->time_base = c->time_base;
+
+  s.bytesPerSample = av_get_bytes_per_sample(c->sample_fmt);
+  s.sound = av_frame_alloc();
+  if (!s.sound) return error = "out of memory", false;
+  s.sound->format = c->sample_fmt;
+  s.sound->sample_rate = rate;
+  s.sound->nb_samples = c->frame_size > 0 ? c->frame_size : 960;
+  av_channel_layout_default(&s.sound->ch_layout, 1);
+  r = av_frame_get_buffer(s.sound, 0);
+  if (r < 0) return error = "out of memory for audio: " + AvError(r), false;
+
+  AVChannelLayout mono;
+  av_channel_layout_default(&mono, 1);
+  r = swr_alloc_set_opts2(&s.resampler, &mono, c->sample_fmt, rate, &mono, AV_SAMPLE_FMT_S16, o.sampleRate, 0, nullptr);
+  if (r >= 0) r = swr_init(s.resampler);
+  if (r < 0) return error = "cannot set up the audio conversion: " + AvError(r), false;
+  return true;
+}
+
+// The converted picture starts black, for the frames before the first picture.
+bool OpenPicture(VideoState& s, std::string& error) {
+  const VideoOptions& o = s.options;
+  s.picture = av_frame_alloc();
+  if (!s.picture) return error = "out of memory", false;
+  s.picture->format = AV_PIX_FMT_YUV420P;
+  s.picture->width = o.width;
+  s.picture->height = o.height;
+  s.picture->color_range = AVCOL_RANGE_MPEG;
+  s.picture->colorspace = AVCOL_SPC_BT709;
+  int r = av_frame_get_buffer(s.picture, 0);
+  if (r < 0) return error = "out of memory for the picture: " + AvError(r), false;
+  for (int y = 0; y < o.height; ++y) std::memset(s.picture->data[0] + y * s.picture->linesize[0], 16, o.width);
+  for (int p = 1; p < 3; ++p)
+    for (int y = 0; y < o.height / 2; ++y) std::memset(s.picture->data[p] + y * s.picture->linesize[p], 128, o.width / 2);
+  s.packet = av_packet_alloc();
+  if (!s.packet) return error = "out of memory", false;
+  return true;
+}
+
+std::string CheckOptions(const VideoOptions& o) {
+  if (o.path.empty()) return "no output file given";
+  if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
+    return "picture size " + std::to_string(o.width) + " x " + std::to_string(o.height) + " is out of range";
+  if (o.width % 2 || o.height % 2)
+    return "picture size " + std::to_string(o.width) + " x " + std::to_string(o.height) + " must be even both ways";
+  if (o.fps < 1 || o.fps > 240) return "--fps " + std::to_string(o.fps) + " is out of range (1-240)";
+  if (o.sampleRate < 8000 || o.sampleRate > 192000)
+    return "audio rate " + std::to_string(o.sampleRate) + " is out of range (8000-192000)";
+  int maxCrf = o.webm ? 63 : 51;
+  if (o.crf && (*o.crf < 0 || *o.crf > maxCrf))
+    return "--crf " + std::to_string(*o.crf) + " is out of range for " + (o.webm ? "VP9" : "H.264") + " (0-" +
+           std::to_string(maxCrf) + ")";
+  return "";
+}
+
+void FreeState(VideoState& s) {
+  if (s.format) {
+    if (s.format->pb) avio_closep(&s.format->pb);
+    avformat_free_context(s.format);
+    s.format = nullptr;
+  }
+  avcodec_free_context(&s.video);
+  avcodec_free_context(&s.audio);
+  swr_free(&s.resampler);
+  av_frame_free(&s.picture);
+  av_frame_free(&s.sound);
+  av_packet_free(&s.packet);
+}
+
+}  // namespace
+
+VideoEncoder::VideoEncoder() = default;
+
+VideoEncoder::~VideoEncoder() {
+  if (state) FreeState(*state);
+}
+
+bool VideoOpen(VideoEncoder& v, const VideoOptions& o, std::string& error) {
+  if (v.state) FreeState(*v.state);
+  v.state.reset();
+  error = CheckOptions(o);
+  if (!error.empty()) return false;
+  // FFmpeg's notes (encoder statistics, the second pass of the MP4 muxer)
+  // would mix with export's progress line; its errors still show.
+  av_log_set_level(AV_LOG_ERROR);
+  auto s = std::make_unique<VideoState>();
+  s->options = o;
+  // "file:" keeps the name a file name: without it FFmpeg would take names
+  // such as "pipe:1" or "http://..." as other protocols.
+  std::string url = "file:" + o.path;
+  int r = avformat_alloc_output_context2(&s->format, nullptr, o.webm ? "webm" : "mp4", url.c_str());
+  if (r < 0 || !s->format) {
+    error = std::string("cannot set up the ") + (o.webm ? "WebM" : "MP4") + " file: " + AvError(r);
+    return false;
+  }
+  if (!OpenVideoCodec(*s, error) || !OpenAudioCodec(*s, error) || !OpenPicture(*s, error)) {
+    FreeState(*s);
+    return false;
+  }
+  AVDictionary* io = nullptr;
+  av_dict_set(&io, "protocol_whitelist", "file", 0);
+  r = avio_open2(&s->format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &io);
+  av_dict_free(&io);
+  if (r < 0) {
+    error = "cannot create " + o.path + ": " + AvError(r);
+    FreeState(*s);
+    return false;
+  }
+  AVDictionary* mux = nullptr;
+  // The index at the front, so that a browser plays the file while it loads.
+  if (!o.webm) av_dict_set(&mux, "movflags", "+faststart", 0);
+  r = avformat_write_header(s->format, &mux);
+  av_dict_free(&mux);
+  if (r < 0 || FileFailed(*s)) {
+    error = s->failure.empty() ? "cannot write " + o.path + ": " + AvError(r) : s->failure;
+    FreeState(*s);
+    return false;
+  }
+  v.state = std::move(s);
+  return true;
+}
+
+bool VideoPicture(VideoEncoder& v, const uint8_t* rgb, int64_t showTimeNs, std::string& error) {
+  if (!v.state) return error = "the video is not open", false;
+  VideoState& s = *v.state;
+  if (!s.failure.empty()) return error = s.failure, false;
+  if (!WriteFramesUntil(s, FrameAt(showTimeNs, s.options.fps))) return error = s.failure, false;
+  int r = av_frame_make_writable(s.picture);
+  if (r < 0) return error = "out of memory for the picture: " + AvError(r), Fail(s, error);
+  YuvPlanes planes{s.picture->data[0], s.picture->linesize[0], s.picture->data[1], s.picture->linesize[1],
+                   s.picture->data[2], s.picture->linesize[2]};
+  // Only what changed is converted; a picture the same as the one before
+  // keeps repeating it.
+  bool first = s.lastRgb.empty();
+  if (RgbToYuv420(rgb, first ? nullptr : s.lastRgb.data(), s.options.width, s.options.height, planes))
+    s.pictureEncoded = false;
+  if (first) s.lastRgb.assign(rgb, rgb + static_cast<size_t>(s.options.width) * s.options.height * 3);
+  return true;
+}
+
+bool VideoAudio(VideoEncoder& v, const int16_t* samples, size_t count, std::string& error) {
+  if (!v.state) return error = "the video is not open", false;
+  VideoState& s = *v.state;
+  if (!s.failure.empty()) return error = s.failure, false;
+  for (size_t done = 0; done < count; done += kAudioChunk) {
+    int n = static_cast<int>(std::min(kAudioChunk, count - done));
+    if (!ConvertSound(s, samples + done, n, INT64_MAX)) return error = s.failure, false;
+  }
+  return true;
+}
+
+bool VideoClose(VideoEncoder& v, int64_t endNs, std::string& error) {
+  if (!v.state) return error = "the video is not open", false;
+  VideoState& s = *v.state;
+  bool ok = s.failure.empty();
+  if (ok) {
+    // The last picture lasts until the end; a video has at least one frame.
+    ok = WriteFramesUntil(s, std::max<int64_t>(1, FrameAt(endNs, s.options.fps))) &&
+         Encode(s, s.video, s.videoStream, nullptr);
+  }
+  if (ok) {
+    int64_t end = SamplesAt(endNs, s.audio->sample_rate);
+    ok = ConvertSound(s, nullptr, 0, end);
+    int64_t have = s.audioSamples + s.soundFill;
+    if (ok && have < end) ok = QueueSound(s, nullptr, end - have);
+    if (ok && s.soundFill > 0) {
+      // The last frame: shorter where the encoder takes it, else padded.
+      if (s.audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) {
+        s.sound->nb_samples = s.soundFill;
+        s.sound->pts = s.audioSamples;
+        s.audioSamples += s.soundFill;
+        s.soundFill = 0;
+        ok = Encode(s, s.audio, s.audioStream, s.sound);
+      } else {
+        ok = QueueSound(s, nullptr, s.sound->nb_samples - s.soundFill);
+      }
+    }
+    ok = ok && Encode(s, s.audio, s.audioStream, nullptr);
+  }
+  if (ok) {
+    int r = av_write_trailer(s.format);
+    if (r < 0) ok = Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
+    ok = ok && !FileFailed(s);
+  }
+  if (s.format && s.format->pb) {
+    int r = avio_closep(&s.format->pb);
+    if (r < 0 && ok) ok = Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
+  }
+  if (!ok) error = s.failure;
+  FreeState(s);
+  v.state.reset();
+  return ok;
+}
+
+}  // namespace textshow

@@ -1,0 +1,26 @@
+// RGB pictures to YUV 4:2:0 for the video encoders (BT.709, limited range),
+// converting only the parts of a picture that changed since the one before.
+#pragma once
+
+#include <cstdint>
+
+namespace textshow {
+
+struct YuvPlanes {
+  uint8_t* y = nullptr;
+  int yStride = 0;
+  uint8_t* u = nullptr;
+  int uStride = 0;
+  uint8_t* v = nullptr;
+  int vStride = 0;
+};
+
+// Converts rgb (width * height pixels, 3 bytes each, both sizes even) into
+// the planes; chroma is the mean of each 2 x 2 block. With previous (the
+// picture the planes were last converted from, same size) only the blocks
+// in spans of rows that differ from it are converted, and previous is
+// brought up to date. Returns whether any pixel differed from previous
+// (true without previous).
+bool RgbToYuv420(const uint8_t* rgb, uint8_t* previous, int width, int height, const YuvPlanes& out);
+
+}  // namespace textshow

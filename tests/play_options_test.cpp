@@ -1,0 +1,198 @@
+// The play command's options around the show: outputs (standard output
+// for each, paths checked before the run, --trace written line by line),
+// suggestions for misspelled options, plain messages for bad values, the
+// reason of a status 4, options that only a headless run has, and help
+// texts that name their values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/carrier.h"
+#include "app/cli.h"
+#include "show_runner.h"
+#include "xvfb_support.h"
+
+namespace textshow {
+namespace {
+
+using testing::ReadText;
+using testing::TempDir;
+
+std::filesystem::path WriteCarrier(const TempDir& dir, const std::vector<std::string>& lines) {
+  std::string text = testing::CrLf(lines);
+  std::vector<uint8_t> c = PackCarrier(std::vector<uint8_t>(text.begin(), text.end()));
+  std::filesystem::path exe = dir.path / "SHOW.EXE";
+  testing::WriteBytes(exe, std::string(c.begin(), c.end()));
+  return exe;
+}
+
+// Single quotes for the shell.
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+TEST(PlayOptions, EveryOutputCanBeStandardOutput) {
+  struct Case {
+    const char* option;
+    std::string starts;  // what standard output begins with
+  };
+  const Case cases[] = {
+      {"--dump-screen", "2007"},  // the first cell: a space, attribute 07h
+      {"--dump-text", "  "},
+      {"--frames", "{\"t\": "},
+      {"--trace", "{\"t\": "},
+      {"--wav", "RIFF"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::path exe = WriteCarrier(dir, {"CLS", "SOUND 1", "SLEEP 1"});
+    std::filesystem::path out = dir.path / "stdout";
+    std::string command = Quoted(TEXTSHOW_BINARY) + " --headless " + Quoted(exe.string()) + " " + c.option +
+                          " - 2>" + Quoted((dir.path / "stderr").string());
+    pid_t pid = testing::StartProcess({"/bin/sh", "-c", command}, {}, out.string());
+    ASSERT_GT(pid, 0);
+    std::optional<int> status = testing::WaitProcess(pid, std::chrono::seconds(20));
+    if (!status) testing::StopProcess(pid);
+    EXPECT_EQ(status, std::optional<int>(0)) << c.option << ": " << ReadText(dir.path / "stderr");
+    std::string written = ReadText(out);
+    EXPECT_EQ(written.rfind(c.starts, 0), 0u) << c.option << ": " << written.substr(0, 40);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "-")) << c.option << ": a file named -";
+  }
+  // At most one of them.
+  std::ostringstream out, err;
+  TempDir dir;
+  std::filesystem::path exe = WriteCarrier(dir, {"CLS"});
+  EXPECT_EQ(RunTextshow({"--headless", exe.string(), "--trace", "-", "--dump-text", "-"}, out, err, false), 2);
+  EXPECT_NE(err.str().find("only one output"), std::string::npos) << err.str();
+}
+
+TEST(PlayOptions, OutputPathsAreCheckedBeforeTheShow) {
+  const char* options[] = {"--dump-screen", "--dump-text", "--frames", "--trace", "--wav"};
+  for (const char* option : options) {
+    for (bool folder : {false, true}) {
+      std::string name = std::string(option) + (folder ? " naming a folder" : " in a missing folder");
+      TempDir dir;
+      std::filesystem::path exe = WriteCarrier(dir, {"CLS", "SLEEP 0"});
+      std::filesystem::path target = folder ? dir.path : dir.path / "missing" / "out";
+      std::filesystem::path trace = dir.path / "trace.jsonl";
+      std::vector<std::string> args = {"--headless", exe.string(), option, target.string()};
+      if (std::string(option) != "--trace") {
+        args.push_back("--trace");
+        args.push_back(trace.string());
+      }
+      std::ostringstream out, err;
+      EXPECT_EQ(RunTextshow(args, out, err, false), 2) << name << ": " << err.str();
+      EXPECT_NE(err.str().find(option), std::string::npos) << name << ": " << err.str();
+      EXPECT_EQ(ReadText(trace), "") << name << ": the show ran";
+    }
+  }
+}
+
+TEST(PlayOptions, MisspelledOptionsSuggestTheNearest) {
+  struct Case {
+    const char* given;
+    const char* suggested;  // "" for none
+  };
+  const Case cases[] = {
+      {"--colour", "--colors"},         {"--hedless", "--headless"}, {"--dump-scren", "--dump-screen"},
+      {"--stop_after", "--stop-after"}, {"--frobnicate", ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow({"--headless", "SHOW.EXE", c.given}, out, err, false), 2) << c.given;
+    std::string hint = std::string("did you mean ") + c.suggested + "?";
+    if (*c.suggested) {
+      EXPECT_NE(err.str().find(hint), std::string::npos) << c.given << ": " << err.str();
+    } else {
+      EXPECT_EQ(err.str().find("did you mean"), std::string::npos) << c.given << ": " << err.str();
+    }
+  }
+}
+
+TEST(PlayOptions, StopAfterWantsMilliseconds) {
+  for (const char* value : {"-5", "1.5", "soon", ""}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow({"--headless", "SHOW.EXE", "--stop-after", value}, out, err, false), 2) << value;
+    EXPECT_NE(err.str().find("--stop-after"), std::string::npos) << value << ": " << err.str();
+    EXPECT_LT(err.str().size(), 200u) << value << ": " << err.str();
+  }
+}
+
+TEST(PlayOptions, StatusFourSaysWhy) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no key left", {"CLS", "WAIT", "WAIT"}, {"--keys", "Enter"}, "no key is left in --keys (script line 3: WAIT)"},
+      {"no key at all", {"CLS", "PAUSE"}, {}, "no key is left in --keys (script line 2: PAUSE)"},
+      {"stop after", {"CLS", "DELAY 5"}, {"--stop-after", "1000"}, "--stop-after was reached (script line 2: DELAY 5)"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::path exe = WriteCarrier(dir, c.lines);
+    std::vector<std::string> args = {"--headless", exe.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(args, out, err, false), 4) << c.name;
+    EXPECT_NE(err.str().find(c.reason), std::string::npos) << c.name << ": " << err.str();
+  }
+}
+
+TEST(PlayOptions, HeadlessOptionsAreRefusedElsewhere) {
+  struct Case {
+    std::vector<std::string> args;
+    bool terminal;
+  };
+  const Case cases[] = {
+      {{"--keys", "Enter"}, true},        {{"--stop-after", "100"}, true}, {{"--frames", "f"}, true},
+      {{"--realtime"}, true},             {{"--keys", "Enter", "--window"}, false},
+      {{"--stop-after", "100", "--window"}, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::path exe = WriteCarrier(dir, {"CLS"});
+    std::vector<std::string> args = {exe.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(args, out, err, c.terminal), 2) << c.args[0];
+    EXPECT_NE(err.str().find("are for headless runs"), std::string::npos) << c.args[0] << ": " << err.str();
+  }
+}
+
+TEST(PlayOptions, HelpNamesTheValues) {
+  for (std::vector<std::string> command : {std::vector<std::string>{"--help"}, {"pack", "--help"},
+                                           {"extract", "--help"}, {"demo", "--help"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(command, out, err, false), 0) << command[0];
+    EXPECT_EQ(out.str().find("TEXT"), std::string::npos) << command[0] << ":\n" << out.str();
+  }
+  std::ostringstream out, err;
+  RunTextshow({"--help"}, out, err, false);
+  for (const char* named : {"--trace FILE", "--keys LIST", "--stop-after MS", "--wav FILE", "--drive C=DIR"})
+    EXPECT_NE(out.str().find(named), std::string::npos) << named;
+}
+
+// A reader following the trace sees each line while the show still runs.
+TEST(PlayOptions, TraceIsWrittenLineByLine) {
+  TempDir dir;
+  std::filesystem::path exe = WriteCarrier(dir, {"CLS", "AT 1,1", "PRINT \"waiting\"", "DELAY 30"});
+  std::filesystem::path trace = dir.path / "trace.jsonl";
+  pid_t pid = testing::StartProcess({TEXTSHOW_BINARY, "--headless", "--realtime", exe.string(), "--trace",
+                                     trace.string()},
+                                    {});
+  ASSERT_GT(pid, 0);
+  bool seen = testing::PollFor(std::chrono::seconds(10), [&] { return ReadText(trace).find("DELAY 30") != std::string::npos; });
+  bool running = !testing::WaitProcess(pid, std::chrono::milliseconds(0)).has_value();
+  testing::StopProcess(pid);
+  EXPECT_TRUE(seen) << ReadText(trace);
+  EXPECT_TRUE(running) << "the show ended before the trace was read";
+}
+
+}  // namespace
+}  // namespace textshow
