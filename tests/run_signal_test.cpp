@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <thread>
 
 #include "app/carrier.h"
 #include "audio_support.h"
@@ -36,9 +35,13 @@ TEST(RunSignal, HeadlessRunEndsAsTheSignalWithItsFilesComplete) {
                                        "--wav", wav, "--dump-screen", (dir.path / "screen.hex").string()},
                                       {"ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_GT(pid, 0) << c.name;
-    // The SOUND takes about half a second; the SLEEP is reached well
-    // before the signal comes.
-    std::this_thread::sleep_for(1500ms);
+    // The trace is written line by line: the signal comes once the SLEEP
+    // has begun.
+    bool sleeping = testing::PollFor(30s, [&] {
+      return testing::ReadText(trace).find("SLEEP 30") != std::string::npos;
+    });
+    if (!sleeping) testing::StopProcess(pid);
+    ASSERT_TRUE(sleeping) << c.name << ": the show did not reach its SLEEP";
     kill(pid, c.signal);
     std::optional<int> ended = testing::WaitEndingSignal(pid, 15s);
     if (!ended) testing::StopProcess(pid);
@@ -57,10 +60,10 @@ TEST(RunSignal, HeadlessRunEndsAsTheSignalWithItsFilesComplete) {
     std::string cells = recorded.substr(last + 10, recorded.size() - last - 10 - 3);
     ASSERT_EQ(cells.size(), 8000u) << c.name;
     EXPECT_EQ(cells.substr((4 * 80 + 9) * 4, 2), "77") << c.name;
-    // The audio up to the signal: at least the SOUND and a moment of the
-    // SLEEP, in a file whose header gives its true sizes.
+    // The audio up to the signal: at least the SOUND (0.44 s), in a file
+    // whose header gives its true sizes.
     std::vector<int16_t> samples = testing::ReadWavSamples(wav);
-    EXPECT_GT(samples.size(), 48000u * 6 / 10) << c.name;
+    EXPECT_GT(samples.size(), 48000u * 4 / 10) << c.name;
     EXPECT_FALSE(testing::ReadText(dir.path / "screen.hex").empty()) << c.name;
   }
 }

@@ -591,7 +591,10 @@ TEST(TerminalTmux, SignalLeavesTheTraceAndTheWavComplete) {
     t.Start(CrLf({"AT 5,10", "PRINT \"waiting\"", "SOUND 5", "SLEEP 0"}), {"--trace", "trace.jsonl", "--wav", "out.wav"},
             "export SDL_AUDIODRIVER=dummy");
     ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "waiting")) << t.Capture();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the SOUND is over, the SLEEP waits
+    // The trace is written line by line: the SOUND is over, the SLEEP waits.
+    ASSERT_TRUE(t.WaitFor([&] {
+      return testing::ReadText(t.dir.path / "trace.jsonl").find("SLEEP 0") != std::string::npos;
+    }));
     if (!c.keys.empty()) {
       t.Keys(c.keys);
     } else {
@@ -604,7 +607,7 @@ TEST(TerminalTmux, SignalLeavesTheTraceAndTheWavComplete) {
     std::string trace = testing::ReadText(t.dir.path / "trace.jsonl");
     EXPECT_NE(trace.find("\"line\": 4, \"text\": \"SLEEP 0\"}\n"), std::string::npos) << trace;
     std::vector<int16_t> samples = testing::ReadWavSamples(t.dir.path / "out.wav");
-    EXPECT_GT(samples.size(), 48000u / 2);
+    EXPECT_GT(samples.size(), 48000u * 4 / 10);  // at least the SOUND (0.44 s)
   }
 }
 

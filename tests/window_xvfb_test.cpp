@@ -621,8 +621,9 @@ TEST(WindowOnXvfb, SignalEndsTheWindowAsThatSignalWithItsFilesComplete) {
     std::string wav = (dir.path / "out.wav").string();
     WindowedShow show;
     StartWindowedShow(x, display, dir, show, {"--wav", wav});
-    struct timespec pause{1, 0};  // the SOUND is over, the SLEEP waits
-    nanosleep(&pause, nullptr);
+    // The trace is written line by line: the SOUND is over, the SLEEP waits.
+    ASSERT_TRUE(PollFor(kPatience, [&] { return testing::ReadText(show.trace).find("SLEEP 0") != std::string::npos; }))
+        << c.name;
     kill(show.pid, c.signal);
     std::optional<int> ended = testing::WaitEndingSignal(show.pid, kPatience);
     ASSERT_TRUE(ended.has_value()) << c.name << ": the show did not end";
@@ -631,7 +632,7 @@ TEST(WindowOnXvfb, SignalEndsTheWindowAsThatSignalWithItsFilesComplete) {
     std::string trace = testing::ReadText(show.trace);
     EXPECT_NE(trace.find("\"line\": 4, \"text\": \"SLEEP 0\"}\n"), std::string::npos) << c.name << trace;
     std::vector<int16_t> samples = testing::ReadWavSamples(wav);
-    EXPECT_GT(samples.size(), 48000u / 2) << c.name;
+    EXPECT_GT(samples.size(), 48000u * 4 / 10) << c.name;  // at least the SOUND (0.44 s)
   }
 }
 

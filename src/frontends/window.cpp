@@ -26,6 +26,19 @@ constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kFineSleepNs = 2 * kNsPerMs;
 // The longest SDL wait between two looks for a signal that ends the run.
 constexpr int kSignalLookMs = 100;
+// Pictures use at most this share of the processor (1 / kPictureShare):
+// where drawing is dear (a software rasterizer), fewer pictures are shown.
+constexpr int64_t kPictureShare = 12;
+// A picture never waits longer than this for a wait long enough to hold
+// it: it is then shown even if the show's next step becomes late (the
+// chain of deadlines makes up for it).
+constexpr int64_t kLongestHoldNs = 200 * kNsPerMs;
+
+int64_t ProcessCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 
 // How far an aspect of scaleX : scaleY is from 4:3, as |ln(ratio)|: the
@@ -115,6 +128,7 @@ void DrawPicture(WindowState& w, const PictureLayout& layout) {
 }
 
 void Render(WindowState& w, int64_t now) {
+  int64_t wallBefore = MonotonicNs(), cpuBefore = ProcessCpuNs();
   BlinkPhase phase = BlinkPhaseAt(now);
   RasterizePictureInto(w.frame, phase, w.image);
   SDL_UpdateTexture(w.picture, nullptr, w.image.rgb.data(), kPictureWidth * 3);
@@ -134,6 +148,19 @@ void Render(WindowState& w, int64_t now) {
   w.shownPhase = phase;
   w.lastPresentNs = now;
   w.dirty = false;
+  w.pictureWallNs = (w.pictureWallNs * 3 + (MonotonicNs() - wallBefore)) / 4;
+  w.pictureCpuNs = (w.pictureCpuNs * 3 + (ProcessCpuNs() - cpuBefore)) / 4;
+}
+
+// When the processor share of pictures allows the next one.
+int64_t PictureAllowedNs(const WindowState& w) {
+  return w.lastPresentNs + std::max(w.refreshNs, w.pictureCpuNs * kPictureShare);
+}
+
+// Whether a picture drawn at `now` would be done before the show's next
+// step is due at deadlineNs, or has waited long enough to be drawn anyway.
+bool PictureFits(const WindowState& w, int64_t now, int64_t deadlineNs) {
+  return deadlineNs == kNoDeadline || deadlineNs - now >= w.pictureWallNs || now - w.lastPresentNs >= kLongestHoldNs;
 }
 
 void NoteBlinking(WindowState& w) {
@@ -141,21 +168,26 @@ void NoteBlinking(WindowState& w) {
   w.blinkingCursor = FrameShowsCursor(w.frame);
 }
 
-// Redraws when the frame is waiting to be shown and a refresh has passed
-// since the last one, or when the phase of something blinking on it has
-// changed.
-void RefreshIfDue(WindowState& w, int64_t now) {
+// Redraws when the frame is waiting to be shown (or the phase of something
+// blinking on it has changed), a refresh has passed since the last
+// picture, the pictures' share of the processor allows one, and the
+// picture is done before the show's next step is due at deadlineNs.
+void RefreshIfDue(WindowState& w, int64_t now, int64_t deadlineNs = kNoDeadline) {
   BlinkPhase phase = BlinkPhaseAt(now);
   if ((w.blinkingText && phase.textOn != w.shownPhase.textOn) ||
       (w.blinkingCursor && phase.cursorOn != w.shownPhase.cursorOn))
     w.dirty = true;
-  if (w.dirty && now - w.lastPresentNs >= w.refreshNs) Render(w, now);
+  if (w.dirty && now >= PictureAllowedNs(w) && PictureFits(w, now, deadlineNs)) Render(w, now);
 }
 
-// The next moment at which RefreshIfDue may have something to do.
-int64_t NextRefreshNs(const WindowState& w, int64_t now) {
+// The next moment before deadlineNs at which RefreshIfDue may have
+// something to do.
+int64_t NextRefreshNs(const WindowState& w, int64_t now, int64_t deadlineNs = kNoDeadline) {
   int64_t at = kNoDeadline;
-  if (w.dirty) at = w.lastPresentNs + w.refreshNs;
+  if (w.dirty) {
+    at = std::max(now, PictureAllowedNs(w));
+    if (!PictureFits(w, at, deadlineNs)) at = std::max(at, w.lastPresentNs + kLongestHoldNs);
+  }
   if (w.blinkingText || w.blinkingCursor) at = std::min(at, NextBlinkChangeNs(now));
   return at;
 }
@@ -651,10 +683,10 @@ void WindowClose(WindowState& w) {
 int64_t WindowNow(WindowState& w) { return MonotonicNs() - w.originNs; }
 
 void WindowPresent(WindowState& w, const Frame& frame) {
+  // Drawn in the wait that follows, which knows how long it may take.
   w.frame = frame;
   NoteBlinking(w);
   w.dirty = true;
-  RefreshIfDue(w, WindowNow(w));
 }
 
 WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
@@ -666,9 +698,9 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
   while (true) {
     PumpEvents(w, out.events);
     int64_t now = WindowNow(w);
-    RefreshIfDue(w, now);
+    RefreshIfDue(w, now, deadlineNs);
     if (!out.events.empty() || now >= deadlineNs || EndSignalPending()) return out;
-    int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now));
+    int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now, deadlineNs));
     if (wake == kNoDeadline) {
       // SDL's wait need not wake for a signal: a waiting show looks for
       // one a few times a second.
