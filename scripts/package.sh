@@ -13,6 +13,13 @@ if [ ! -f "$build_dir/CPackConfig.cmake" ] || [ ! -x "$build_dir/textshow" ]; th
   bash scripts/setup.sh > /dev/null
 fi
 cmake --build "$build_dir" -j"$(nproc 2>/dev/null || echo 2)" > /dev/null
+# The effects' GIFs go into the package where the program can export them.
+status=0
+bash scripts/effect-gifs.sh "$build_dir/textshow" "$build_dir/docs/effects" > /dev/null || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 3 ] || exit "$status"
+# CPack reads the install rules as configured; a folder of GIFs made
+# after the last configure is picked up by configuring again.
+cmake "$build_dir" > /dev/null
 mkdir -p "$out_dir"
 rm -f "$out_dir"/textshow_*.deb
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$out_dir" > "$out_dir/cpack.log" 2>&1 || {

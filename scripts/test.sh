@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs every test twice: a normal
 # build, and a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # that halts on the first report; then builds the Debian package, installs
-# it, checks the installed program and removes it again.
+# it, checks the installed program and removes it again; then fuzzes every
+# fuzz target for 30 seconds, all at once, failing on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -16,3 +17,5 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 bash scripts/package-check.sh
+
+bash scripts/fuzz.sh all "${TEXTSHOW_FUZZ_SECONDS:-30}"

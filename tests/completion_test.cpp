@@ -1,7 +1,6 @@
 // The shell completions that the build makes from the live command line:
-// bash and fish are asked what a partly typed command line completes to;
-// zsh's script is checked by zsh's own parser. Each shell's part skips
-// where the shell is missing.
+// bash, fish and zsh are asked what a partly typed command line completes
+// to. Each shell's part skips where the shell is missing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,13 +44,20 @@ const std::vector<Case>& Cases() {
       {"textshow --headless SH", {"SHOW.EXE"}, {}},
       {"textshow --wav ", {"SHOW.EXE"}, {}},
       {"textshow --seed ", {}, {"SHOW.EXE"}},
+      {"textshow --drive ", {}, {"shows", "SHOW.EXE"}},
+      {"textshow demo --extract ", {"shows"}, {"SHOW.EXE"}},
       {"textshow help SHA", {"SHADOW-ON", "SHADOW-OFF", "SHAKE"}, {"LOAD"}},
   };
   return cases;
 }
 
 void Check(const Case& c, const std::string& offered, const char* shell) {
-  std::string padded = " " + offered + " ";
+  // A folder is offered as "shows" or "shows/", as the shell has it.
+  std::string padded;
+  for (char ch : " " + offered + " ") {
+    if (ch == ' ' && !padded.empty() && padded.back() == '/') padded.pop_back();
+    padded += ch;
+  }
   for (const std::string& w : c.offers)
     EXPECT_NE(padded.find(" " + w + " "), std::string::npos) << shell << ": \"" << c.line << "\" lacks " << w
                                                              << "; offered:" << padded;
@@ -107,14 +113,41 @@ TEST(Completion, Fish) {
   }
 }
 
-TEST(Completion, ZshParses) {
-  if (!Have("zsh")) GTEST_SKIP() << "zsh is not installed";
+// zsh completes only inside its line editor: an interactive zsh on a
+// pseudo-terminal (zsh's zpty module) gets the line and a TAB, then the line
+// is made a comment and a marker echoed, and everything the editor drew up
+// to the marker is what the completion offered.
+constexpr const char* kZshDriver = R"(zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "setopt interactivecomments; fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -D; PS1='> '"
+zpty -w -n z "$2"$'\t'
+zpty -w -n z $'\x01#\n'
+zpty -w z 'echo COMPLETION-DONE'
+all=""
+while zpty -r z chunk; do all+=$chunk; [[ $all == *COMPLETION-DONE*COMPLETION-DONE* ]] && break; done
+zpty -d z
+print -r -- "${all#*compinit -u -D}" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr '\r\n' '  '
+)";
+
+TEST(Completion, Zsh) {
+  if (!Have("zsh") || !Have("timeout")) GTEST_SKIP() << "zsh is not installed";
   bool ok = false;
   Shell("zsh -n " + std::string(TEXTSHOW_DOCS_DIR) + "/_textshow", &ok);
-  EXPECT_TRUE(ok);
-  std::string script = testing::ReadText(std::string(TEXTSHOW_DOCS_DIR) + "/_textshow");
-  EXPECT_EQ(script.rfind("#compdef textshow\n", 0), 0u);
-  EXPECT_NE(script.find("(truecolor 256 16)"), std::string::npos);
+  ASSERT_TRUE(ok) << "zsh cannot parse _textshow";
+  TempDir dir;
+  testing::WriteBytes(dir.path / "SHOW.EXE", "MZ");
+  std::filesystem::create_directory(dir.path / "shows");
+  testing::WriteBytes(dir.path / "driver.zsh", kZshDriver);
+  for (const Case& c : Cases()) {
+    std::string command = "cd " + Quoted(dir.path.string()) + " && timeout 60 zsh -f driver.zsh " +
+                          Quoted(TEXTSHOW_DOCS_DIR) + " " + Quoted(c.line);
+    std::string out = Shell(command, &ok);
+    ASSERT_TRUE(ok) << c.line;
+    // Words as the editor drew them, one blank apart.
+    std::string offered;
+    for (char ch : out) offered += (ch == '\t' || ch == '#') ? ' ' : ch;
+    Check(c, offered, "zsh");
+  }
 }
 
 }  // namespace

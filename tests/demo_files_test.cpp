@@ -275,7 +275,7 @@ TEST(DemoFolder, HoldsTheFilesReadOnlyAndGoesAway) {
     std::string error;
     ASSERT_TRUE(MakeDemoFolder(folder, error)) << error;
     path = folder.path;
-    EXPECT_EQ(ModeOf(path), 0500u);
+    EXPECT_EQ(ModeOf(path), 0700u);
     for (const DemoFile& f : DemoFiles()) {
       std::string p = path + "/" + f.name;
       EXPECT_EQ(ModeOf(p), 0444u) << f.name;

@@ -12,21 +12,6 @@
 
 namespace textshow::testing {
 
-// The walk: the untimed keys go to the show's waits in order (WAIT, PAUSE,
-// INPUT, SLEEP). The same list is in scripts/play-demo.sh.
-inline constexpr const char* kDemoWalk =
-    "Enter,"                                                  // the title
-    "1,Right,PgDn,Down,MouseRight,Space,MouseMiddle,Enter,"   // transitions: intro, five families, FXDELAY
-    "2,Right,Enter,"                                          // drawing, two pages
-    "3,Enter,"                                                // text
-    "4,PgDn,Enter,"                                           // banners, two pages
-    "5,Right,Enter,"                                          // speaker, two pages
-    "6,Enter,"                                                // Sound Blaster
-    "7,MouseRight,Enter,"                                     // libraries, two pages
-    "8,Right,MouseLeft,Space,Left,Enter,Space,Space,Right,Enter,"  // flow: back a page once
-    "q,Enter";                                                // the end
-
-
 inline const DemoFile* FindDemoFile(std::string_view name) {
   for (const DemoFile& f : DemoFiles())
     if (name == f.name) return &f;

@@ -37,7 +37,7 @@ DemoRun RunTheWalk() {
   std::string dump = (dir.path / "screen.txt").string();
   std::ostringstream out, err;
   DemoRun run;
-  run.status = RunTextshow({"demo", "--headless", "--seed", "1", "--keys", testing::kDemoWalk, "--trace", trace, "--dump-text", dump},
+  run.status = RunTextshow({"demo", "--headless", "--seed", "1", "--keys", kDemoWalk, "--trace", trace, "--dump-text", dump},
                            out, err, false);
   run.err = err.str();
   run.trace = testing::ParseTrace(testing::ReadText(trace));

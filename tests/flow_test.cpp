@@ -259,7 +259,8 @@ TEST(Flow, BadInput) {
       {"INPUT as the last line", {"' menu", "INPUT"}, "1", "Input past end of file\nin script line 2: INPUT\n"},
       {"the first label is the last line", {"WAIT", ":ONE"}, "Home", "Input past end of file\nin script line 2: :ONE\n"},
       {"a replayed line", {"DOLOOP", "PRINT \"x\"", "LOOP 2", "' after"}, "",
-       "Illegal function call\nin script line 2: PRINT \"x\"\n"},
+       "Illegal function call\nin script line 2: PRINT \"x\"\n"
+       "textshow: PRINT needs a position: AT row,column first (rows 1-25, columns 1-80)\n"},
       {"DELAY too long for single precision", {"DELAY 1E39"}, "", "Overflow\nin script line 1: DELAY 1E39\n"},
   };
   for (const Case& c : cases) {

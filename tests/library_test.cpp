@@ -293,13 +293,18 @@ TEST(LibraryCommands, OpenAndShow) {
       {"a later OPEN replaces the library", {"LOAD A.SCR 1", "OPEN DEMO.LIB", "OPEN DEMO", "SHOW LOGO 1"}, 0, "", 5,
        20, 10, 60},
       {"no such name", {"LOAD A.SCR 1", "OPEN DEMO", "SHOW NOTHERE 1", "' go on"}, 0, "", 0, 0, 0, 0},
-      {"an 11-byte library", {"OPEN SHORT"}, 1, "File SHORT.LBR not found.  Try again.  Error-1\n", 0, 0, 0, 0},
+      {"an 11-byte library", {"OPEN SHORT"}, 1,
+       "File SHORT.LBR not found.  Try again.  Error-1\nin script line 1: OPEN SHORT\n"
+       "textshow: SHORT.LBR was looked for in @ (in any case; names longer than 8.3 also cut to 8.3)\n",
+       0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShowRun r = RunShowIn(dir, CrLf(c.lines));
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(r.err, c.err);
+    std::string err = c.err;
+    if (size_t at = err.find('@'); at != std::string::npos) err.replace(at, 1, dir.path.string());
+    EXPECT_EQ(r.err, err);
     if (c.status != 0) continue;
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {

@@ -199,7 +199,8 @@ TEST(LoadCommand, MissingFileMessage) {
   TempDir dir;
   ShowRun r = RunShowIn(dir, CrLf({"COLOR 14,1", "CLS", "LOAD MISSING.SCR 1", "' never"}));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "File MISSING.SCR not found.  Try again.\n");
+  EXPECT_EQ(r.err.rfind("File MISSING.SCR not found.  Try again.\nin script line 3: LOAD MISSING.SCR 1\n", 0), 0u)
+      << r.err;
   EXPECT_EQ(r.Text(1, 1, 40), "File MISSING.SCR not found.  Try again. ");
   EXPECT_EQ(r.Attr(1, 1), 0x07);
   EXPECT_EQ(r.Text(2, 1, 5), "     ");

@@ -86,7 +86,7 @@ TEST(HeadlessSetUp, TheDemoPlaysFromMemoryAsFromItsFolder) {
   ASSERT_TRUE(MakeDemoFolder(folder, error)) << error;
   PlayOptions disk;
   disk.carrier = (fs::path(folder.path) / kDemoCarrier).string();
-  disk.keys = testing::kDemoWalk;
+  disk.keys = kDemoWalk;
   disk.seed = 1;
   PlayOptions memory = disk;
   memory.carrier = kDemoCarrier;

@@ -99,12 +99,17 @@ TEST(Show, EndingsAndMessages) {
     std::string err;   // what standard error holds
   };
   const std::vector<Case> cases = {
-      {"LOAD without a blank", {"PRINT", "LOAD BLUE.SCR"}, 3, "", "Illegal function call\nin script line 1: PRINT\n"},
-      {"SCRIPT ERROR", {"COLOR 14,1", "LOAD BLUE.SCR"}, 1, "SCRIPT ERROR", "SCRIPT ERROR\n"},
-      {"missing screen", {"LOAD  1"}, 1, "File  not found.  Try again.", "File  not found.  Try again.\n"},
+      {"LOAD without a blank", {"PRINT", "LOAD BLUE.SCR"}, 3, "",
+       "Illegal function call\nin script line 1: PRINT\n"
+       "textshow: PRINT needs a position: AT row,column first (rows 1-25, columns 1-80)\n"},
+      {"SCRIPT ERROR", {"COLOR 14,1", "LOAD BLUE.SCR"}, 1, "SCRIPT ERROR", "SCRIPT ERROR\nin script line 2: LOAD BLUE.SCR\n"},
+      {"missing screen", {"LOAD  1"}, 1, "File  not found.  Try again.",
+       "File  not found.  Try again.\nin script line 1: LOAD  1\n"},
+      // Then the folder it was looked for in (a temporary one here).
       {"missing library", {"OPEN DEMO"}, 1, "File DEMO.LBR not found.  Try again.  Error-2",
-       "File DEMO.LBR not found.  Try again.  Error-2\n"},
-      {"PRINT before AT", {"' first", "print \"x\""}, 3, "", "Illegal function call\nin script line 2: print \"x\"\n"},
+       "File DEMO.LBR not found.  Try again.  Error-2\nin script line 1: OPEN DEMO\ntextshow: DEMO.LBR was looked for in "},
+      {"PRINT before AT", {"' first", "print \"x\""}, 3, "", "Illegal function call\nin script line 2: print \"x\"\n"
+       "textshow: PRINT needs a position: AT row,column first (rows 1-25, columns 1-80)\n"},
       {"STOP", {"AT 1,1", "COLOR 7,0", "PRINT \"before stop\"", "STOP", "PRINT \"never\""}, 0, "before stop", ""},
       {"end of script", {"AT 1,1", "COLOR 7,0", "PRINT \"last line\""}, 0, "last line", ""},
       {"ESC", {"AT 1,1", "COLOR 7,0", "PRINT \"esc\"", "SLEEP 0", "PRINT \"not reached\""}, 0, "esc", ""},
@@ -114,7 +119,11 @@ TEST(Show, EndingsAndMessages) {
   for (const Case& c : cases) {
     ShowRun r = RunShow(CrLf(c.lines), {"--keys", "Esc"});
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err, c.err) << c.name;
+    if (c.name == std::string("missing library")) {
+      EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.name << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err) << c.name;
+    }
     if (!c.row1.empty()) {
       EXPECT_EQ(r.Text(1, 1, static_cast<int>(c.row1.size())), c.row1) << c.name;
     }

@@ -72,14 +72,15 @@ struct TmuxShow {
   }
 
   // Packs the script as SHOW.EXE and starts it in a width x height pane.
+  // With carrier false, textshow gets the arguments alone (textshow demo).
   void Start(const std::string& script, const std::vector<std::string>& args = {}, const std::string& env = "",
-             int width = 100, int height = 30) {
+             int width = 100, int height = 30, bool carrier = true) {
     std::vector<uint8_t> bytes(script.begin(), script.end());
-    std::vector<uint8_t> carrier = PackCarrier(bytes);
-    WriteBytes(dir.path / "SHOW.EXE", std::string(carrier.begin(), carrier.end()));
+    std::vector<uint8_t> packed = PackCarrier(bytes);
+    WriteBytes(dir.path / "SHOW.EXE", std::string(packed.begin(), packed.end()));
     std::string command = Quote(TEXTSHOW_BINARY);
     for (const std::string& a : args) command += " " + Quote(a);
-    command += " SHOW.EXE";
+    if (carrier) command += " SHOW.EXE";
     // The script itself outlives Ctrl+C and Ctrl+Z, which reach every
     // process of the pane; textshow gets them as usual.
     std::string runner = "ulimit -c 0\n"
@@ -575,6 +576,7 @@ TEST(TerminalTmux, RunAsksTheViewer) {
   EXPECT_EQ(questions, 3) << screen;
 }
 
+<<<<<<< HEAD
 // A run ended by a signal or Ctrl+C leaves its files complete: every
 // trace line so far, and a WAV file whose header gives its true sizes.
 TEST(TerminalTmux, SignalLeavesTheTraceAndTheWavComplete) {
@@ -608,6 +610,50 @@ TEST(TerminalTmux, SignalLeavesTheTraceAndTheWavComplete) {
     EXPECT_NE(trace.find("\"line\": 4, \"text\": \"SLEEP 0\"}\n"), std::string::npos) << trace;
     std::vector<int16_t> samples = testing::ReadWavSamples(t.dir.path / "out.wav");
     EXPECT_GT(samples.size(), 48000u * 4 / 10);  // at least the SOUND (0.44 s)
+=======
+// The demo's private folder goes whatever ends the show in a terminal:
+// Ctrl+C, SIGTERM, SIGHUP, or the terminal closed under it.
+TEST(TerminalTmux, DemoFolderGoesOnEveryWayOut) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  enum class End { CtrlC, Term, Hangup, ClosedTerminal };
+  struct Case {
+    const char* name;
+    End end;
+  };
+  const Case cases[] = {{"Ctrl+C", End::CtrlC},
+                        {"SIGTERM", End::Term},
+                        {"SIGHUP", End::Hangup},
+                        {"closed terminal", End::ClosedTerminal}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxShow t;
+    std::filesystem::path tmp = t.dir.path / "tmp";
+    std::filesystem::create_directory(tmp);
+    t.Start("", {"demo", "--no-sound-card"}, "export TMPDIR=" + Quote(tmp.string()), 100, 30, false);
+    auto entries = [&] {
+      std::error_code ec;
+      return std::distance(std::filesystem::directory_iterator(tmp, ec), {});
+    };
+    ASSERT_TRUE(t.WaitFor([&] { return entries() == 1 && t.Flags() == "1 0 1\n"; })) << t.Capture();
+    int pid = t.Pid();
+    ASSERT_GT(pid, 0);
+    switch (c.end) {
+      case End::CtrlC:
+        t.Keys("C-c");
+        break;
+      case End::Term:
+        kill(pid, SIGTERM);
+        break;
+      case End::Hangup:
+        kill(pid, SIGHUP);
+        break;
+      case End::ClosedTerminal:
+        t.Tmux("kill-session -t " + t.session);
+        break;
+    }
+    EXPECT_TRUE(t.WaitFor([&] { return kill(pid, 0) != 0 && entries() == 0; }))
+        << "the demo's folder stayed behind: " << entries();
+>>>>>>> main
   }
 }
 

@@ -12,6 +12,10 @@
 
 #include "app/carrier.h"
 #include "app/cli_listing.h"
+#include "app/cli_parse.h"
+#include "app/file_io.h"
+#include "app/lint_command.h"
+#include "app/screen_command.h"
 #include "app/demo.h"
 #include "app/help.h"
 #include "app/play.h"
@@ -26,7 +30,7 @@ namespace {
 // The subcommands, in the order the help and the manual list them. A
 // subcommand exists only through this table: the dispatch, the help text,
 // the manual page and the shell completions all read it.
-enum class Subcommand { Play, Demo, Pack, Extract, Help, Version };
+enum class Subcommand { Play, Demo, Pack, Extract, Lint, Screen, Help, Version };
 
 struct SubcommandWord {
   const char* name;
@@ -40,6 +44,8 @@ constexpr SubcommandWord kSubcommands[] = {
     {"demo", Subcommand::Demo, "[OPTIONS]", "play the built-in demo show (--extract DIR writes its files)"},
     {"pack", Subcommand::Pack, "SCRIPT -o CARRIER", "write a carrier: a minimal MZ image, then the script"},
     {"extract", Subcommand::Extract, "CARRIER", "print the script of a carrier"},
+    {"lint", Subcommand::Lint, "SCRIPT|CARRIER", "check a script as the player reads it"},
+    {"screen", Subcommand::Screen, "convert|show ...", "convert a screen (scr, bin, ans, txt, png), or print it"},
     {"help", Subcommand::Help, "[TOPIC]", "the show language: the commands, the effects, the file formats"},
     {"version", Subcommand::Version, "", "print the version and the git revision it was built from"},
 };
@@ -56,77 +62,6 @@ std::string Description() {
   }
   text += "\nEach subcommand has --help; textshow help lists the commands of a show's script.\n";
   return text;
-}
-
-// The edit distance between two option names (insertions, deletions,
-// substitutions), for suggesting the option a misspelled one meant.
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// For the first argument that looks like a long option the command does
-// not have: " (did you mean --NAME?)" naming the nearest one, or "".
-std::string SuggestOption(CLI::App& app, const std::vector<std::string>& args) {
-  std::vector<std::string> names;
-  for (const CLI::Option* o : app.get_options())
-    for (const std::string& n : o->get_lnames()) names.push_back(n);
-  for (const std::string& a : args) {
-    if (a.size() < 3 || a.compare(0, 2, "--") != 0) continue;
-    std::string name = a.substr(2, a.find('=') == std::string::npos ? std::string::npos : a.find('=') - 2);
-    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-    std::string best;
-    size_t bestDistance = 0;
-    for (const std::string& n : names) {
-      size_t d = EditDistance(name, n);
-      if (best.empty() || d < bestDistance) {
-        best = n;
-        bestDistance = d;
-      }
-    }
-    if (!best.empty() && bestDistance <= std::max<size_t>(2, name.size() / 3))
-      return " (did you mean --" + best + "?)";
-    return "";
-  }
-  return "";
-}
-
-// Runs a CLI11 parse; returns an exit status when the program should stop
-// (help, version, a bad command line).
-std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-                         std::ostream& err) {
-  if (args.size() == 1 && args[0] == kCliListingFlag) {
-    out << CliListing(app);
-    return 0;
-  }
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    out << VersionText() << "\n";
-    return 0;
-  } catch (const CLI::ExtrasError& e) {
-    err << "textshow: " << e.what() << SuggestOption(app, args) << "\n"
-        << "Run 'textshow --help' for the options.\n";
-    return 2;
-  } catch (const CLI::ParseError& e) {
-    err << "textshow: " << e.what() << "\n" << "Run 'textshow --help' for the options.\n";
-    return 2;
-  }
-  return std::nullopt;
 }
 
 int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -174,16 +109,8 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
            " (--crlf converts them)\n";
   }
   std::vector<uint8_t> carrier = PackCarrier(bytes);
-  std::error_code ec;
-  if (std::filesystem::is_directory(output, ec)) {
-    err << "textshow: cannot write " << output << ": it is a folder\n";
-    return 2;
-  }
-  std::ofstream f(output, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(carrier.data()), static_cast<std::streamsize>(carrier.size()));
-  f.close();
-  if (!f) {
-    err << "textshow: cannot write " << output << "\n";
+  if (!WriteFileSafely(output, carrier, {script}, error)) {
+    err << "textshow: " << error << "\n";
     return 2;
   }
   return 0;
@@ -395,6 +322,8 @@ int RunSubcommand(Subcommand s, const std::vector<std::string>& args, std::ostre
     case Subcommand::Demo: return RunDemo(args, out, err, stdoutIsTerminal);
     case Subcommand::Pack: return RunPack(args, out, err);
     case Subcommand::Extract: return RunExtract(args, out, err);
+    case Subcommand::Lint: return RunLint(args, out, err);
+    case Subcommand::Screen: return RunScreen(args, out, err, stdoutIsTerminal);
     case Subcommand::Help: return RunHelpWord(args, out, err);
     case Subcommand::Version: return RunVersion(args, out, err);
   }

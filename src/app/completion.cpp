@@ -38,10 +38,10 @@ ValueKind OptionValueKind(const CliOptionInfo& o) {
   if (o.valueName.empty()) return ValueKind::None;
   if (!o.choices.empty()) return ValueKind::Choices;
   const std::string& v = o.valueName;
-  if (v.find("DIR") != std::string::npos) return ValueKind::Folders;
   static const std::set<std::string> kWords = {"INT", "UINT", "FLOAT", "NUMBER", "N", "MS", "LIST", "KEYS",
                                                "LABEL", "SECONDS", "F", "TEMPLATE", "C=DIR", "LETTER=DIR"};
   if (kWords.count(v) || v.find("INT") == 0) return ValueKind::Nothing;
+  if (v.find("DIR") != std::string::npos) return ValueKind::Folders;
   return ValueKind::Files;
 }
 

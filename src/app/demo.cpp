@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontends/cp437.h"
+#include "frontends/signal_cleanup.h"
 
 namespace textshow {
 
@@ -51,6 +52,7 @@ DemoFolder::~DemoFolder() { RemoveDemoFolder(*this); }
 
 void RemoveDemoFolder(DemoFolder& folder) {
   if (folder.path.empty()) return;
+  ForgetFatalSignalCleanup();
   chmod(folder.path.c_str(), 0700);  // the files may go once the folder is writable again
   std::error_code ec;
   fs::remove_all(folder.path, ec);
@@ -76,11 +78,16 @@ bool MakeDemoFolder(DemoFolder& folder, std::string& error) {
       return false;
     }
   }
-  if (chmod(folder.path.c_str(), 0500) != 0) {
+  // The owner may write to the folder, so that one left behind by a
+  // SIGKILL goes with rm -rf like any other.
+  if (chmod(folder.path.c_str(), 0700) != 0) {
     error = folder.path + ": " + std::strerror(errno);
     RemoveDemoFolder(folder);
     return false;
   }
+  std::vector<std::string> names;
+  for (const DemoFile& f : DemoFiles()) names.push_back(f.name);
+  RemoveOnFatalSignal(folder.path, names);
   return true;
 }
 

@@ -31,14 +31,30 @@ inline constexpr const char* kDemoScriptUtf8 = "DEMO.UTF8.TXT";
 // The demo's script in UTF-8 with LF line ends.
 std::string ScriptAsUtf8(const DemoFile& script);
 
+// A --keys list that walks the tour's menu through every section and back
+// (the untimed keys go to the show's waits in order: WAIT, PAUSE, INPUT,
+// SLEEP). The same list is in scripts/play-demo.sh.
+inline constexpr const char* kDemoWalk =
+    "Enter,"                                                  // the title
+    "1,Right,PgDn,Down,MouseRight,Space,MouseMiddle,Enter,"   // transitions: intro, five families, FXDELAY
+    "2,Right,Enter,"                                          // drawing, two pages
+    "3,Enter,"                                                // text
+    "4,PgDn,Enter,"                                           // banners, two pages
+    "5,Right,Enter,"                                          // speaker, two pages
+    "6,Enter,"                                                // Sound Blaster
+    "7,MouseRight,Enter,"                                     // libraries, two pages
+    "8,Right,MouseLeft,Space,Left,Enter,Space,Space,Right,Enter,"  // flow: back a page once
+    "q,Enter";                                                // the end
+
 // The demo's files as a folder in memory, the carrier among them.
 std::vector<MemoryFile> DemoMemoryFiles();
 
 // A fresh private folder under the system's temporary folder that holds
-// the demo's files, read-only (files 0444, the folder 0500 once filled).
-// The folder and its files go with the record, whatever way the program
-// leaves the scope that holds it (a signal that kills the process leaves
-// it behind).
+// the demo's files, read-only (files 0444; the folder 0700, so that only
+// its owner can remove them). The folder and its files go with the
+// record, whatever way the program leaves the scope that holds it, and
+// with a signal that ends the program (registered for the signal
+// handlers while the folder exists; only SIGKILL leaves it behind).
 struct DemoFolder {
   std::string path;  // empty until made
   DemoFolder() = default;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "app/show_messages.h"
 #include "app/show_setup.h"
 #include "console/audio.h"
 #include "console/clock.h"
@@ -18,6 +19,7 @@
 #include "frontends/dump.h"
 #include "frontends/end_signal.h"
 #include "frontends/headless.h"
+#include "frontends/signal_cleanup.h"
 #include "frontends/terminal.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/wav_writer.h"
@@ -234,6 +236,9 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
+  // Files registered to go when a signal ends the program (the demo's
+  // folder) go too where no frontend handles that signal.
+  InstallCleanupHandlers();
   // Whatever happens, the real screen is given back before anything is
   // printed.
   struct CloseFrontend {
@@ -268,11 +273,8 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
 
   switch (status) {
     case 1:
-      err << message << "\n";
-      break;
     case 3:
-      err << message << "\n";
-      if (show->lineNumber > 0) err << "in script line " << show->lineNumber << ": " << show->lineText << "\n";
+      err << message << "\n" << MessageDetails(*show, status, message);
       break;
     case 4:
       err << "textshow: " << (message.empty() ? "the headless run stopped" : message);

@@ -1,4 +1,4 @@
-// Reading the text form of a screen.
+// Reading and writing the text form of a screen.
 #include "authoring/screen_text.h"
 
 #include <array>
@@ -240,6 +240,66 @@ std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& e
     }
   }
   return art;
+}
+
+namespace {
+
+constexpr const char* kColourNames[16] = {"black", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
+                                          "dark grey", "light blue", "light green", "light cyan", "light red",
+                                          "light magenta", "yellow", "white"};
+
+// The legend letters in the order they are handed out.
+std::string LegendLetters() {
+  std::string s = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  // Not @ (a directive) nor ' (a comment) at the start of a legend line.
+  for (char c = '!'; c <= '~'; ++c)
+    if (s.find(c) == std::string::npos && c != '@' && c != '\'') s += c;
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteScreenText(const ScreenArt& art, int& nulCells) {
+  nulCells = 0;
+  const std::string letters = LegendLetters();
+  std::array<int, 256> letterOf;
+  letterOf.fill(-1);
+  std::vector<uint8_t> order;
+  for (const ArtCell& c : art.cells) {
+    if (letterOf[c.attribute] >= 0) continue;
+    if (order.size() == letters.size()) return std::nullopt;
+    letterOf[c.attribute] = static_cast<int>(order.size());
+    order.push_back(c.attribute);
+  }
+  std::string out = "@legend\n";
+  for (uint8_t a : order) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", a);
+    out += std::string(1, letters[static_cast<size_t>(letterOf[a])]) + " " + hex + "  " + kColourNames[a & 15] +
+           " on " + kColourNames[(a >> 4) & 7] + ((a & 0x80) ? ", blinking" : "") + "\n";
+  }
+  if (!art.IsFullScreen())
+    out += "@rect " + std::to_string(art.top) + "," + std::to_string(art.left) + "," + std::to_string(art.bottom) +
+           "," + std::to_string(art.right) + "\n";
+  out += "@text\n";
+  const int rows = art.Rows(), columns = art.Columns();
+  for (int r = 0; r < rows; ++r) {
+    const ArtCell* row = &art.cells[static_cast<size_t>(r * columns)];
+    int last = columns;
+    while (last > 0 && (row[last - 1].character == ' ' || row[last - 1].character == 0)) --last;
+    for (int c = 0; c < columns; ++c) nulCells += row[c].character == 0 ? 1 : 0;
+    for (int c = 0; c < last; ++c) AppendUtf8(out, Cp437ToUnicode(row[c].character));
+    out += "\n";
+  }
+  out += "@colours\n";
+  for (int r = 0; r < rows; ++r) {
+    const ArtCell* row = &art.cells[static_cast<size_t>(r * columns)];
+    int last = columns;
+    while (last > 1 && row[last - 1].attribute == row[last - 2].attribute) --last;
+    for (int c = 0; c < last; ++c) out += letters[static_cast<size_t>(letterOf[row[c].attribute])];
+    out += "\n";
+  }
+  return out;
 }
 
 }  // namespace textshow

@@ -1,5 +1,6 @@
 // The readable text form of a text-mode screen (or of a rectangle of one,
-// for a library entry), and its reader.
+// for a library entry), its reader and its writer. docs/screen-text.md
+// describes the form for authors.
 //
 // The form, line by line (lines end with LF or CR LF):
 //
@@ -35,5 +36,14 @@ namespace textshow {
 // Reads a screen source. On a fault it returns nothing and puts a message
 // naming the line ("line 12: ...") into error.
 std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& error);
+
+// The text form of the art: a legend of the attributes in the order they
+// first appear (letters a-z, A-Z, 0-9, then signs; each with a note such as
+// "yellow on blue"; never @ or '), @rect unless the art is the whole screen, the text
+// rows without their trailing blanks, and the colour rows without the
+// repeats of their last letter. Character 0 is written as a blank, which
+// reads back as 20h; nulCells says how many there were. Nothing when the
+// art has more attributes than there are legend letters (92).
+std::optional<std::string> WriteScreenText(const ScreenArt& art, int& nulCells);
 
 }  // namespace textshow

@@ -133,8 +133,10 @@ void RestoreRegion(Machine& m, int top, int left, int bottom, int right, int w, 
     int64_t displayBase = start + (top + i - 1) * kColumns + (left - 1);
     int64_t sourceBase = i * w;
     ColumnRange r = UsableColumns(columns, displayBase, sourceBase, size);
-    for (int64_t j = r.first; j <= r.last; ++j)
-      m.video[static_cast<size_t>(displayBase + j)] = source[static_cast<size_t>(sourceBase + j)];
+    // The source is never video memory itself: the row copies at once.
+    if (r.first <= r.last)
+      std::copy_n(source.begin() + sourceBase + r.first, r.last - r.first + 1,
+                  m.video.begin() + displayBase + r.first);
   }
   MouseShow(m);
 }
@@ -156,8 +158,9 @@ void SaveRegion(Machine& m, int top, int left, int bottom, int right, std::span<
       int64_t displayBase = start + (top + i - 1) * kColumns + (left - 1);
       int64_t destinationBase = i * columns;
       ColumnRange r = UsableColumns(columns, displayBase, destinationBase, size);
-      for (int64_t j = r.first; j <= r.last; ++j)
-        destination[static_cast<size_t>(destinationBase + j)] = m.video[static_cast<size_t>(displayBase + j)];
+      if (r.first <= r.last)
+        std::copy_n(m.video.begin() + displayBase + r.first, r.last - r.first + 1,
+                    destination.begin() + destinationBase + r.first);
     }
   }
   MouseShow(m);

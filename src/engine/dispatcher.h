@@ -9,6 +9,17 @@ namespace textshow {
 
 struct Show;
 
+// The tests in their order, by the command each runs.
+namespace commands {
+enum Command : int {
+  kInput, kWait, kOpen, kLoad, kShow, kBox, kShadowOn, kShadowOff, kMouseOn, kMouseOff,
+  kDoLoop, kColor, kAt, kCls, kBat, kBchr, kSound, kSbplay, kPlay, kXplay,
+  kBwid, kBcol, kBprnt, kPrint, kPause, kDelay, kSleep, kFxdelay, kShake, kClr,
+  kReturn, kPaint, kStop, kBorder, kGoto, kRun, kCrwlat, kCrawl, kType, kStype,
+  kCommandCount
+};
+}  // namespace commands
+
 // The command words in the order of the tests, with the number of leading
 // characters each test compares.
 struct CommandWord {

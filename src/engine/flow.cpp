@@ -114,17 +114,17 @@ void PreviousPage(Show& show, const std::string& saved) {
   RewindScript(show.source);
 }
 
+// Waits for the viewer until input arrives; never spins.
+void AwaitViewer(Show& show) { WaitForInput(show.machine, kNoDeadline, true); }
+
+}  // namespace
+
 // The target of a jump line: from its first colon to its end, trailing
 // blanks included; "" when the line has no colon.
 std::string JumpTarget(const std::string& line) {
   int p = Instr(line, ':');
   return p == 0 ? std::string() : Mid(line, p);
 }
-
-// Waits for the viewer until input arrives; never spins.
-void AwaitViewer(Show& show) { WaitForInput(show.machine, kNoDeadline, true); }
-
-}  // namespace
 
 void TrackLabelLine(PageTracker& pages, const std::string& line) {
   if (pages.previousLabel.empty())

@@ -52,6 +52,10 @@ void NavigatePage(Show& show, std::string key, int buttons);
 // none), or "G" when a mouse button is down.
 std::string PollKey(Show& show);
 
+// The target of a jump line (GOTO, RETURN, an IF line): from its first
+// colon to its end, trailing blanks included; "" when it has no colon.
+std::string JumpTarget(const std::string& line);
+
 // The command handlers the dispatcher calls.
 void RunInput(Show& show);
 void RunWait(Show& show);

@@ -1,7 +1,10 @@
 // Reading the script behind the carrier image, and its label index.
 #include "engine/script_source.h"
 
+#include <sys/types.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/errors.h"
@@ -34,6 +37,8 @@ bool PositionAtScript(ScriptSource& s, bool bareScript) {
 void FileCloser::operator()(std::FILE* f) const {
   if (f) std::fclose(f);
 }
+
+void MemoryFree::operator()(char* p) const { std::free(p); }
 
 int64_t ScriptStartFromHeader(const uint8_t header[6]) {
   int64_t lastPage = header[2] + 256 * header[3];
@@ -82,25 +87,28 @@ bool AtScriptEnd(ScriptSource& s) {
 std::string ReadScriptLine(ScriptSource& s) {
   if (AtScriptEnd(s)) Fatal(kInputPastEnd);
   std::FILE* f = s.file.get();
+  // Up to and with the next CR, or to the end of the file.
+  char* data = s.lineBuffer.release();
+  ssize_t n = getdelim(&data, &s.lineCapacity, '\r', f);
+  s.lineBuffer.reset(data);
+  std::string_view got = n > 0 ? std::string_view(data, static_cast<size_t>(n)) : std::string_view();
   std::string line;
   uint64_t ends = 0;
-  while (true) {
-    int c = std::getc(f);
-    if (c == EOF) break;
-    if (c == kCtrlZ) {
-      std::ungetc(c, f);
-      break;
-    }
-    if (c == '\r') {
-      ends = 1;
-      int next = std::getc(f);
-      if (next == '\n')
-        ends = 2;
-      else if (next != EOF)
-        std::ungetc(next, f);
-      break;
-    }
-    line += static_cast<char>(c);
+  size_t ctrlZ = got.find(static_cast<char>(kCtrlZ));
+  if (ctrlZ != std::string_view::npos) {
+    // The line ends before a Ctrl-Z, which is left unread.
+    line = got.substr(0, ctrlZ);
+    fseeko(f, -static_cast<off_t>(got.size() - ctrlZ), SEEK_CUR);
+  } else if (!got.empty() && got.back() == '\r') {
+    line = got.substr(0, got.size() - 1);
+    ends = 1;
+    int next = std::getc(f);
+    if (next == '\n')
+      ends = 2;
+    else if (next != EOF)
+      std::ungetc(next, f);
+  } else {
+    line = got;
   }
   ++s.lineNumber;
   ++s.linesRead;

@@ -17,6 +17,10 @@ struct FileCloser {
   void operator()(std::FILE* f) const;
 };
 
+struct MemoryFree {
+  void operator()(char* p) const;
+};
+
 // One label line of the script: where reading goes on after it.
 struct LabelLine {
   const std::string* text = nullptr;  // the line, held as a key of LabelIndex::first
@@ -46,6 +50,9 @@ struct ScriptSource {
   uint64_t linesRead = 0;
   uint64_t bytesRead = 0;
   LabelIndex labels;           // built at the first jump
+  // The buffer lines are read into (getdelim's).
+  std::unique_ptr<char, MemoryFree> lineBuffer;
+  size_t lineCapacity = 0;
 };
 
 // The script's start from the first six bytes of an MZ header: the image

@@ -21,7 +21,11 @@
 #include <vector>
 
 #include "frontends/cp437.h"
+<<<<<<< HEAD
 #include "frontends/end_signal.h"
+=======
+#include "frontends/signal_cleanup.h"
+>>>>>>> main
 
 namespace textshow {
 
@@ -134,6 +138,7 @@ void OnFatalSignal(int sig) {
     return;
   }
   ReleaseFromAnywhere();
+  CleanUpForFatalSignal();
   SetHandler(sig, SIG_DFL);
   raise(sig);  // blocked until this handler returns, then acted on
   errno = savedErrno;

@@ -21,6 +21,19 @@ constexpr size_t kMaxLibraryFile = 16u << 20;
 
 }  // namespace
 
+// Trims blanks at both ends and folds a-z to capitals.
+void TrimAndFold(std::string& name) {
+  size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    name.clear();
+    return;
+  }
+  size_t last = name.find_last_not_of(' ');
+  name = name.substr(first, last - first + 1);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
 std::string LibraryFileName(const std::string& name) {
   if (name.find('.') == std::string::npos) return name + ".LBR";
   return name;
@@ -55,18 +68,6 @@ int ReadLibraryBytes(std::span<const uint8_t> bytes, ScreenLibrary& library) {
 
 namespace {
 
-// Trims blanks at both ends and folds a-z to capitals.
-void TrimAndFold(std::string& name) {
-  size_t first = name.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    name.clear();
-    return;
-  }
-  size_t last = name.find_last_not_of(' ');
-  name = name.substr(first, last - first + 1);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 uint8_t LowByte(int16_t w) { return static_cast<uint8_t>(static_cast<uint16_t>(w) & 0xFF); }
 uint8_t HighByte(int16_t w) { return static_cast<uint8_t>(static_cast<uint16_t>(w) >> 8); }

@@ -41,6 +41,10 @@ int ReadLibraryBytes(std::span<const uint8_t> file, ScreenLibrary& library);
 // never found (a count E beyond the words stops the search there).
 int FindLibraryEntry(const std::string& name, const ScreenLibrary& library);
 
+// The name as SHOW looks it up: blanks trimmed at both ends, a-z folded
+// to capitals.
+void TrimAndFold(std::string& name);
+
 // SHOW: the name loses its leading and trailing blanks and is turned into
 // capitals (in place), the entry is looked up and its screen revealed.
 // Status 0 shown, 1 no entry of that name, 2 entry too tall (bottom row

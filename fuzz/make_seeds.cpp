@@ -1,0 +1,220 @@
+// Writes the seed corpora of the fuzz targets, one folder per target under
+// the folder given: made from the demo's files and script and from inputs
+// built here by the same writers the tests' fixtures use, so that no seed
+// is a hand-edited binary.
+//
+//   textshow_fuzz_seeds OUT SOURCE_DIR
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/carrier.h"
+#include "app/demo.h"
+#include "authoring/adpcm4.h"
+#include "authoring/library_writer.h"
+#include "authoring/screen_file.h"
+#include "authoring/voc_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes DemoFileBytes(const std::string& name) {
+  for (const textshow::DemoFile& f : textshow::DemoFiles())
+    if (name == f.name) return Bytes(f.bytes, f.bytes + f.size);
+  std::fprintf(stderr, "textshow_fuzz_seeds: the demo has no %s\n", name.c_str());
+  std::exit(1);
+}
+
+std::vector<std::string> DemoNamesEnding(const std::string& ending) {
+  std::vector<std::string> names;
+  for (const textshow::DemoFile& f : textshow::DemoFiles()) {
+    std::string n = f.name;
+    if (n.size() >= ending.size() && n.compare(n.size() - ending.size(), ending.size(), ending) == 0)
+      names.push_back(n);
+  }
+  return names;
+}
+
+// The lines of a DOS text, without their CR LF.
+std::vector<std::string> Lines(const Bytes& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (uint8_t b : text) {
+    if (b == '\n') continue;
+    if (b == '\r') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(b);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+struct SeedWriter {
+  fs::path dir;
+  int count = 0;
+  void Write(const Bytes& bytes) {
+    char name[32];
+    std::snprintf(name, sizeof name, "seed-%04d", count++);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+};
+
+SeedWriter Folder(const fs::path& out, const std::string& target) {
+  SeedWriter w{out / target};
+  fs::remove_all(w.dir);
+  fs::create_directories(w.dir);
+  return w;
+}
+
+Bytes Join(const Bytes& a, const Bytes& b) {
+  Bytes out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+// A VOC file built block by block: the header, then each block (type, 24-bit
+// length, body), then the end block.
+Bytes VocWithBlocks(const std::vector<std::pair<uint8_t, Bytes>>& blocks) {
+  Bytes out = textshow::VocFileBytes(textshow::VocTimeConstant(11025), textshow::VocPacking::Pcm8, {});
+  out.resize(26);  // the header alone
+  for (const auto& [type, body] : blocks) {
+    out.push_back(type);
+    out.push_back(static_cast<uint8_t>(body.size()));
+    out.push_back(static_cast<uint8_t>(body.size() >> 8));
+    out.push_back(static_cast<uint8_t>(body.size() >> 16));
+    out.insert(out.end(), body.begin(), body.end());
+  }
+  out.push_back(0);
+  return out;
+}
+
+textshow::ScreenArt Pattern(int top, int left, int bottom, int right) {
+  textshow::ScreenArt art{top, left, bottom, right, {}};
+  for (int i = 0; i < art.Rows() * art.Columns(); ++i)
+    art.cells.push_back({static_cast<uint8_t>('A' + i % 26), static_cast<uint8_t>(0x10 + i % 0x70)});
+  return art;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: textshow_fuzz_seeds OUT SOURCE_DIR\n");
+    return 2;
+  }
+  fs::path out = argv[1];
+  fs::path source = argv[2];
+  Bytes demoScript = DemoFileBytes("DEMO.TXT");
+  std::vector<std::string> scriptLines = Lines(demoScript);
+
+  // The whole show: the demo's script with its walk, each of its pages
+  // alone, and the example show.
+  SeedWriter show = Folder(out, "show");
+  show.Write(Join(Join(demoScript, Bytes{0}), Of(textshow::kDemoWalk)));
+  std::string page;
+  for (const std::string& line : scriptLines) {
+    if (!line.empty() && line[0] == ':' && !page.empty()) {
+      show.Write(Join(Of(page), Of(std::string(1, '\0') + "Enter,Right,1,Enter,Left,Home,Esc")));
+      page.clear();
+    }
+    page += line + "\r\n";
+  }
+  show.Write(Of(page));
+  for (const auto& e : fs::directory_iterator(source / "examples" / "hello")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    show.Write(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+
+  // Each file kind through its command: 0 LOAD, 1 OPEN and SHOW, 2 SBPLAY,
+  // 3 XPLAY.
+  SeedWriter kinds = Folder(out, "file_kinds");
+  for (const std::string& n : DemoNamesEnding(".SCR")) kinds.Write(Join(Bytes{0}, DemoFileBytes(n)));
+  for (const std::string& n : DemoNamesEnding(".LBR")) kinds.Write(Join(Bytes{1}, DemoFileBytes(n)));
+  for (const std::string& n : DemoNamesEnding(".VOC")) kinds.Write(Join(Bytes{2}, DemoFileBytes(n)));
+  for (const std::string& n : DemoNamesEnding(".MUS")) kinds.Write(Join(Bytes{3}, DemoFileBytes(n)));
+
+  // Screen files: the demo's, and generated ones whose header says less or
+  // more than they hold.
+  SeedWriter screens = Folder(out, "screen_file");
+  for (const std::string& n : DemoNamesEnding(".SCR")) screens.Write(DemoFileBytes(n));
+  Bytes full = textshow::ScreenFileBytes(Pattern(1, 1, 25, 80));
+  screens.Write(full);
+  Bytes shortFile(full.begin(), full.begin() + 100);
+  screens.Write(shortFile);
+  Bytes small = full;
+  small[5] = 10;
+  small[6] = 0;
+  screens.Write(small);
+
+  // Libraries: the demo's, one of a whole screen and a rectangle, and one
+  // cut short.
+  SeedWriter libraries = Folder(out, "library");
+  for (const std::string& n : DemoNamesEnding(".LBR")) libraries.Write(DemoFileBytes(n));
+  Bytes lib = textshow::LibraryFileBytes({{"FULL", Pattern(1, 1, 25, 80)}, {"BOX", Pattern(5, 10, 9, 30)}});
+  libraries.Write(lib);
+  libraries.Write(Bytes(lib.begin(), lib.begin() + static_cast<std::ptrdiff_t>(lib.size() / 2)));
+
+  // VOC files: the demo's, 8-bit and 4-bit ADPCM written here, and every
+  // block type with the 2.6-bit and 2-bit packings.
+  SeedWriter vocs = Folder(out, "voc");
+  for (const std::string& n : DemoNamesEnding(".VOC")) vocs.Write(DemoFileBytes(n));
+  Bytes samples;
+  for (int i = 0; i < 400; ++i) samples.push_back(static_cast<uint8_t>(128 + ((i * 37) % 120) - 60));
+  uint8_t tc = textshow::VocTimeConstant(8000);
+  vocs.Write(textshow::VocFileBytes(tc, textshow::VocPacking::Pcm8, samples));
+  vocs.Write(textshow::VocFileBytes(tc, textshow::VocPacking::Adpcm4, textshow::EncodeAdpcm4(samples)));
+  Bytes adpcm(samples.begin(), samples.begin() + 64);
+  vocs.Write(VocWithBlocks({{1, Join(Bytes{tc, 2}, adpcm)}, {2, adpcm}, {3, Bytes{0x40, 0x01, tc}},
+                            {4, Bytes{1, 0}}, {1, Join(Bytes{tc, 3}, adpcm)}, {5, Of("text")},
+                            {6, Bytes{2, 0}}, {7, Bytes{}}, {8, Bytes{0, 0, 0, 0}}, {2, adpcm}}));
+
+  // Music strings: the demo's PLAY lines, the lines of its music file, and
+  // strings with every command.
+  SeedWriter music = Folder(out, "music");
+  for (const std::string& line : scriptLines)
+    if (line.rfind("PLAY ", 0) == 0) music.Write(Of(line.substr(5)));
+  for (const std::string& line : Lines(DemoFileBytes("TUNE.MUS"))) music.Write(Of(line));
+  music.Write(Of("MBMLT255L64O6CDEFGAB>C<C#D+E-N84N0P64..MSMNMF"));
+  music.Write(Of("t32l1o0c.....;p1;N1"));
+
+  // Numbers and line cuts: the arguments of the demo's command lines, and
+  // numbers of every form.
+  SeedWriter numbers = Folder(out, "numbers");
+  for (const std::string& line : scriptLines) {
+    size_t blank = line.find(' ');
+    if (blank != std::string::npos && line[0] != '\'') numbers.Write(Of(line.substr(blank + 1)));
+  }
+  for (const char* n : {"-1.5E+3", "&HFFFF", "&O777", "&17", "32767.5", "1D308", " 1 2 . 5 ", ".5e-2", "&H"})
+    numbers.Write(Of(n));
+
+  // Carriers: the demo's, the example packed, and headers that put the
+  // script before, at and past the end.
+  SeedWriter carriers = Folder(out, "carrier");
+  carriers.Write(DemoFileBytes("DEMO.EXE"));
+  carriers.Write(textshow::PackCarrier(Of(":A\r\nGOTO :A\r\n:B\r\n\x1a")));
+  Bytes image = textshow::MinimalMzImage();
+  carriers.Write(image);
+  Bytes early = textshow::PackCarrier(Of("CLS\r\n"));
+  early[4] = 0;
+  early[5] = 0;
+  carriers.Write(early);
+
+  // Screen sources: the demo's.
+  SeedWriter texts = Folder(out, "screen_text");
+  for (const auto& e : fs::directory_iterator(source / "demo" / "screens")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    texts.Write(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+  return 0;
+}

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Fuzzing: builds the fuzz targets with clang-14 and libFuzzer (with
+# AddressSanitizer and UndefinedBehaviorSanitizer) in build-fuzz/ and runs
+# them.
+#
+#   scripts/fuzz.sh TARGET SECONDS   one target, with libFuzzer's own output
+#   scripts/fuzz.sh all SECONDS      every target at once, one process each,
+#                                    then a summary line per target
+#   scripts/fuzz.sh list             the targets
+#
+# A run starts from the target's seeds (written at build time) and the
+# inputs kept in fuzz/corpus/TARGET/, and keeps what it adds in
+# build-fuzz/fuzz/work/TARGET/. A crash, leak, undefined behaviour, a run
+# over 10 s or over 2 GB fails it: the input is left in
+# build-fuzz/fuzz/findings/TARGET/, to go into fuzz/corpus/TARGET/ with its
+# fix, where the replay tests keep playing it. Each target's summary gives
+# its executions a second and its coverage: the edges reached of the
+# edges instrumented in the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() {
+  echo "usage: scripts/fuzz.sh TARGET|all SECONDS | list" >&2
+  exit 2
+}
+
+targets() {
+  for f in fuzz/targets/*.cpp; do basename "$f" .cpp; done
+}
+
+[ $# -ge 1 ] || usage
+if [ "$1" = list ]; then
+  targets
+  exit 0
+fi
+[ $# -eq 2 ] || usage
+what=$1
+seconds=$2
+case "$seconds" in '' | *[!0-9]*) usage ;; esac
+if [ "$what" != all ] && ! targets | grep -qx "$what"; then
+  echo "scripts/fuzz.sh: no target $what (scripts/fuzz.sh list)" >&2
+  exit 2
+fi
+
+dir=build-fuzz
+jobs=$(nproc 2>/dev/null || echo 2)
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTSHOW_FUZZ=ON \
+  -DTEXTSHOW_TESTS=OFF ${TEXTSHOW_CMAKE_ARGS:-} > /dev/null
+if [ "$what" = all ]; then
+  cmake --build "$dir" -j"$jobs" > /dev/null
+else
+  cmake --build "$dir" -j"$jobs" --target "fuzz_$what" > /dev/null
+fi
+
+# Runs one target for the given time; libFuzzer's output goes to standard
+# error (or where the caller sends it).
+run_target() {
+  local name=$1
+  local work=$dir/fuzz/work/$name findings=$dir/fuzz/findings/$name
+  mkdir -p "$work" "$findings"
+  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+              -artifact_prefix="$findings/")
+  [ -f "fuzz/dict/$name.dict" ] && args+=(-dict="fuzz/dict/$name.dict")
+  # Scripts, screens and strings do not need more than 4 KB to reach every
+  # path, and longer inputs mostly repeat; sounds keep their seeds' size.
+  case "$name" in
+    voc | file_kinds) ;;
+    *) args+=(-max_len=4096) ;;
+  esac
+  local corpora=("$work" "$dir/fuzz/seeds/$name")
+  [ -d "fuzz/corpus/$name" ] && corpora+=("fuzz/corpus/$name")
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    /usr/bin/time -f "cpu seconds: %U %S" -o "$dir/fuzz/logs/$name.cpu" \
+    "$dir/fuzz/fuzz_$name" "${args[@]}" "${corpora[@]}"
+}
+
+# The summary line of a finished run from its log.
+summary() {
+  local name=$1 log=$2 status=$3
+  local edges done
+  edges=$(grep -o 'Loaded 1 modules *([0-9]* inline 8-bit counters' "$log" | grep -o '[0-9]* inline' | grep -o '[0-9]*' | head -1)
+  done=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1)
+  local runs cov rate
+  runs=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<< "$done")
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$done")
+  rate=$(sed -n 's/.* exec\/s: \([0-9]*\).*/\1/p' <<< "$done")
+  # Executions per second of processor time: what one core gives, however
+  # busy the machine is.
+  local cpu perCore=""
+  cpu=$(sed -n 's/^cpu seconds: \([0-9.]*\) \([0-9.]*\)/\1 \2/p' "$dir/fuzz/logs/$name.cpu" 2>/dev/null)
+  [ -n "$cpu" ] && [ -n "$runs" ] && perCore=$(awk -v r="$runs" -v c="$cpu" 'BEGIN { split(c, t, " "); s = t[1] + t[2]; if (s > 0) printf "%d", r / s }')
+  local verdict=ok
+  [ "$status" -eq 0 ] || verdict="FAILED (status $status, see $log; input in $dir/fuzz/findings/$name/)"
+  if [ -n "$cov" ] && [ -n "$edges" ]; then
+    printf '%-12s %9s runs %7s exec/s (%7s a CPU second)  cov %5s of %5s edges (%s %%)  %s\n' "$name" "$runs" \
+      "$rate" "${perCore:-?}" "$cov" "$edges" "$(awk -v a="$cov" -v b="$edges" 'BEGIN { printf "%.1f", 100 * a / b }')" \
+      "$verdict"
+  else
+    printf '%-12s %s\n' "$name" "$verdict"
+  fi
+}
+
+mkdir -p "$dir/fuzz/logs"
+if [ "$what" != all ]; then
+  log=$dir/fuzz/logs/$what.log
+  status=0
+  run_target "$what" 2>&1 | tee "$log" || status=$?
+  summary "$what" "$log" "$status"
+  exit "$status"
+fi
+
+pids=()
+names=()
+for name in $(targets); do
+  run_target "$name" > "$dir/fuzz/logs/$name.log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+done
+failed=0
+for i in "${!pids[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  summary "${names[$i]}" "$dir/fuzz/logs/${names[$i]}.log" "$status"
+  [ "$status" -eq 0 ] || failed=1
+done
+exit "$failed"

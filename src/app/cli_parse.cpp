@@ -1,0 +1,84 @@
+// The one way every subcommand runs its parser.
+#include "app/cli_parse.h"
+
+#include "app/cli_listing.h"
+#include "app/version.h"
+
+#include <algorithm>
+
+namespace textshow {
+
+namespace {
+
+// The edit distance between two option names (insertions, deletions,
+// substitutions), for suggesting the option a misspelled one meant.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// For the first argument that looks like a long option the command does
+// not have: " (did you mean --NAME?)" naming the nearest one, or "".
+std::string SuggestOption(CLI::App& app, const std::vector<std::string>& args) {
+  std::vector<std::string> names;
+  for (const CLI::Option* o : app.get_options())
+    for (const std::string& n : o->get_lnames()) names.push_back(n);
+  for (const std::string& a : args) {
+    if (a.size() < 3 || a.compare(0, 2, "--") != 0) continue;
+    std::string name = a.substr(2, a.find('=') == std::string::npos ? std::string::npos : a.find('=') - 2);
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    std::string best;
+    size_t bestDistance = 0;
+    for (const std::string& n : names) {
+      size_t d = EditDistance(name, n);
+      if (best.empty() || d < bestDistance) {
+        best = n;
+        bestDistance = d;
+      }
+    }
+    if (!best.empty() && bestDistance <= std::max<size_t>(2, name.size() / 3))
+      return " (did you mean --" + best + "?)";
+    return "";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                         std::ostream& err) {
+  if (args.size() == 1 && args[0] == kCliListingFlag) {
+    out << CliListing(app);
+    return 0;
+  }
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    out << VersionText() << "\n";
+    return 0;
+  } catch (const CLI::ExtrasError& e) {
+    err << "textshow: " << e.what() << SuggestOption(app, args) << "\n"
+        << "Run '" << app.get_name() << " --help' for the options.\n";
+    return 2;
+  } catch (const CLI::ParseError& e) {
+    err << "textshow: " << e.what() << "\n" << "Run '" << app.get_name() << " --help' for the options.\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace textshow

@@ -1,0 +1,19 @@
+// Running a subcommand's CLI11 parser the same way for every subcommand:
+// help and version to standard output, a bad command line to standard
+// error with exit status 2.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace textshow {
+
+// Runs the parse; returns an exit status when the program should stop
+// (help, version, a bad command line).
+std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace textshow

@@ -1,0 +1,73 @@
+// Reading and safely writing the tools' files.
+#include "app/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace textshow {
+
+namespace fs = std::filesystem;
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, const std::vector<std::string>& inputs,
+                     std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    error = "cannot write " + path + ": it is a folder";
+    return false;
+  }
+  for (const std::string& in : inputs) {
+    if (fs::exists(path, ec) && fs::equivalent(path, in, ec)) {
+      error = "will not write " + path + " over the input " + in;
+      return false;
+    }
+  }
+  fs::path target(path);
+  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  // The new file gets the permissions an ordinary new file would.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  bool ok = done == bytes.size() && fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0) ok = false;
+  if (!ok || std::rename(name.data(), path.c_str()) != 0) {
+    if (ok) saved = errno;
+    unlink(name.data());
+    error = "cannot write " + path + ": " + std::strerror(saved);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace textshow

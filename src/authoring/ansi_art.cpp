@@ -1,0 +1,253 @@
+// The ANSI art reader and writer.
+#include "authoring/ansi_art.h"
+
+#include <algorithm>
+
+namespace textshow {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+// How far down a file may move the cursor before it is refused: enough for
+// art that ends with a few empty lines, bounded so that a cursor move
+// cannot ask for unbounded memory.
+constexpr int kMaxRows = 4096;
+constexpr uint8_t kEsc = 0x1B;
+// ANSI colour numbers (red is bit 0) to the PC's (blue is bit 0).
+constexpr uint8_t kAnsiToVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t kVgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Pen {
+  int fg = 7;  // 0-7
+  int bg = 0;  // 0-7
+  bool bold = false;
+  bool blink = false;
+  bool inverse = false;
+
+  uint8_t Attribute() const {
+    int f = fg, b = bg;
+    if (inverse) std::swap(f, b);
+    return static_cast<uint8_t>((f | (bold ? 8 : 0)) | (b << 4) | (blink ? 0x80 : 0));
+  }
+};
+
+struct Canvas {
+  int width = kColumns;
+  int row = 0, column = 0;
+  int savedRow = 0, savedColumn = 0;
+  int usedRows = 0;  // rows with a drawn cell
+  std::vector<ArtCell> cells;  // kColumns a row, grown as rows are drawn
+
+  ArtCell& At(int r, int c) {
+    size_t need = static_cast<size_t>(r + 1) * kColumns;
+    if (cells.size() < need) cells.resize(need, ArtCell{' ', 0x07});
+    return cells[static_cast<size_t>(r) * kColumns + static_cast<size_t>(c)];
+  }
+  void Put(uint8_t ch, uint8_t attribute) {
+    At(row, column) = ArtCell{ch, attribute};
+    usedRows = std::max(usedRows, row + 1);
+    if (++column >= width) {
+      column = 0;
+      ++row;
+    }
+  }
+};
+
+void ApplySgr(const std::vector<int>& params, Pen& pen) {
+  if (params.empty()) {
+    pen = Pen{};
+    return;
+  }
+  for (int p : params) {
+    if (p == 0) pen = Pen{};
+    else if (p == 1) pen.bold = true;
+    else if (p == 22) pen.bold = false;
+    else if (p == 5 || p == 6) pen.blink = true;
+    else if (p == 25) pen.blink = false;
+    else if (p == 7) pen.inverse = true;
+    else if (p == 27) pen.inverse = false;
+    else if (p >= 30 && p <= 37) pen.fg = kAnsiToVga[p - 30];
+    else if (p == 39) pen.fg = 7;
+    else if (p >= 40 && p <= 47) pen.bg = kAnsiToVga[p - 40];
+    else if (p == 49) pen.bg = 0;
+    else if (p >= 90 && p <= 97) {
+      pen.fg = kAnsiToVga[p - 90];
+      pen.bold = true;
+    } else if (p >= 100 && p <= 107) {
+      pen.bg = kAnsiToVga[p - 100];
+      pen.blink = true;
+    }
+  }
+}
+
+int Param(const std::vector<int>& params, size_t i, int fallback) {
+  return i < params.size() && params[i] > 0 ? params[i] : fallback;
+}
+
+void Append(std::vector<uint8_t>& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+
+std::string Sgr(uint8_t attribute) {
+  std::string s = "\x1b[0";
+  if (attribute & 0x08) s += ";1";
+  if (attribute & 0x80) s += ";5";
+  s += ";3" + std::to_string(kVgaToAnsi[attribute & 7]);
+  s += ";4" + std::to_string(kVgaToAnsi[(attribute >> 4) & 7]) + "m";
+  return s;
+}
+
+}  // namespace
+
+std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& error) {
+  AnsiArt result;
+  size_t end = file.size();
+  Canvas canvas;
+  if (auto split = ReadSauce(file)) {
+    result.sauce = split->sauce;
+    end = split->dataEnd;
+    result.iceColours = (split->sauce.flags & 1) != 0;
+    if (split->sauce.dataType == 1 && split->sauce.width > kColumns) {
+      error = "the art is " + std::to_string(split->sauce.width) + " columns wide (SAUCE); a screen holds 80";
+      return std::nullopt;
+    }
+    if (split->sauce.dataType == 1 && split->sauce.width > 0) canvas.width = split->sauce.width;
+  }
+  Pen pen;
+  for (size_t i = 0; i < end; ++i) {
+    uint8_t b = file[i];
+    if (b == 0x1A) break;
+    if (b == kEsc) {
+      if (i + 1 >= end || file[i + 1] != '[') continue;
+      // CSI: parameters, intermediates, one final byte.
+      size_t k = i + 2;
+      std::vector<int> params;
+      int value = -1;
+      bool tooLong = false;
+      while (k < end && ((file[k] >= '0' && file[k] <= '9') || file[k] == ';' || file[k] == '?' || file[k] == '=')) {
+        if (file[k] >= '0' && file[k] <= '9') {
+          value = std::min((value < 0 ? 0 : value) * 10 + (file[k] - '0'), 9999);
+        } else if (file[k] == ';') {
+          params.push_back(value < 0 ? 0 : value);
+          value = -1;
+        }
+        if (params.size() > 64) tooLong = true;
+        ++k;
+      }
+      if (value >= 0) params.push_back(value);
+      if (k >= end) break;
+      uint8_t final = file[k];
+      i = k;
+      if (tooLong) continue;
+      switch (final) {
+        case 'm':
+          ApplySgr(params, pen);
+          break;
+        case 'A':
+          canvas.row = std::max(0, canvas.row - Param(params, 0, 1));
+          break;
+        case 'B':
+          canvas.row = std::min(kMaxRows, canvas.row + Param(params, 0, 1));
+          break;
+        case 'C':
+          canvas.column = std::min(canvas.width - 1, canvas.column + Param(params, 0, 1));
+          break;
+        case 'D':
+          canvas.column = std::max(0, canvas.column - Param(params, 0, 1));
+          break;
+        case 'H':
+        case 'f':
+          canvas.row = std::min(kMaxRows, Param(params, 0, 1) - 1);
+          canvas.column = std::min(canvas.width - 1, Param(params, 1, 1) - 1);
+          break;
+        case 's':
+          canvas.savedRow = canvas.row;
+          canvas.savedColumn = canvas.column;
+          break;
+        case 'u':
+          canvas.row = canvas.savedRow;
+          canvas.column = canvas.savedColumn;
+          break;
+        case 'J':
+          if (Param(params, 0, 0) == 2) {
+            canvas.cells.clear();
+            canvas.usedRows = 0;
+            canvas.row = canvas.column = 0;
+          }
+          break;
+        case 'K':
+          for (int c = canvas.column; c < canvas.width; ++c) canvas.At(canvas.row, c) = ArtCell{' ', pen.Attribute()};
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (b == '\r') {
+      canvas.column = 0;
+    } else if (b == '\n') {
+      canvas.column = 0;
+      ++canvas.row;
+    } else if (b == '\t') {
+      canvas.column = std::min(canvas.width - 1, (canvas.column / 8 + 1) * 8);
+    } else {
+      canvas.Put(b, pen.Attribute());
+    }
+    if (canvas.row >= kMaxRows) break;
+    if (canvas.usedRows > kRows) {
+      error = "the art is taller than the 25 rows of a screen";
+      return std::nullopt;
+    }
+  }
+  if (canvas.usedRows > kRows) {
+    error = "the art is taller than the 25 rows of a screen";
+    return std::nullopt;
+  }
+  canvas.At(kRows - 1, 0);  // the whole screen, blanks below the art
+  result.art.cells.assign(canvas.cells.begin(), canvas.cells.begin() + kRows * kColumns);
+  return result;
+}
+
+std::vector<uint8_t> WriteAnsiArt(const ScreenArt& art, const Sauce& fields, int& replaced) {
+  std::vector<uint8_t> out;
+  replaced = 0;
+  Append(out, "\x1b[0m");
+  int current = 0x07;
+  for (int r = 0; r < kRows; ++r) {
+    const ArtCell* row = &art.cells[static_cast<size_t>(r) * kColumns];
+    int last = kColumns;
+    while (last > 0 && row[last - 1].character == ' ' && row[last - 1].attribute == 0x07) --last;
+    for (int c = 0; c < last; ++c) {
+      uint8_t ch = row[c].character;
+      if (ch == 0x09 || ch == 0x0A || ch == 0x0D || ch == 0x1A || ch == 0x1B) {
+        ch = ' ';
+        ++replaced;
+      }
+      if (row[c].attribute != current) {
+        Append(out, Sgr(row[c].attribute));
+        current = row[c].attribute;
+      }
+      out.push_back(ch);
+    }
+    if (last < kColumns && r + 1 < kRows) {
+      if (current != 0x07) {
+        Append(out, "\x1b[0m");
+        current = 0x07;
+      }
+      Append(out, "\r\n");
+    }
+  }
+  Append(out, "\x1b[0m");
+  Sauce sauce = fields;
+  sauce.fileSize = static_cast<uint32_t>(out.size());
+  sauce.dataType = 1;
+  sauce.fileType = 1;
+  sauce.width = kColumns;
+  sauce.height = kRows;
+  sauce.flags = 0x04;  // blinking, 9-pixel letters
+  if (sauce.font.empty()) sauce.font = "IBM VGA";
+  std::vector<uint8_t> record = SauceBytes(sauce);
+  out.insert(out.end(), record.begin(), record.end());
+  return out;
+}
+
+}  // namespace textshow
