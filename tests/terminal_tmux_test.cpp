@@ -576,7 +576,6 @@ TEST(TerminalTmux, RunAsksTheViewer) {
   EXPECT_EQ(questions, 3) << screen;
 }
 
-<<<<<<< HEAD
 // A run ended by a signal or Ctrl+C leaves its files complete: every
 // trace line so far, and a WAV file whose header gives its true sizes.
 TEST(TerminalTmux, SignalLeavesTheTraceAndTheWavComplete) {
@@ -610,7 +609,9 @@ TEST(TerminalTmux, SignalLeavesTheTraceAndTheWavComplete) {
     EXPECT_NE(trace.find("\"line\": 4, \"text\": \"SLEEP 0\"}\n"), std::string::npos) << trace;
     std::vector<int16_t> samples = testing::ReadWavSamples(t.dir.path / "out.wav");
     EXPECT_GT(samples.size(), 48000u * 4 / 10);  // at least the SOUND (0.44 s)
-=======
+  }
+}
+
 // The demo's private folder goes whatever ends the show in a terminal:
 // Ctrl+C, SIGTERM, SIGHUP, or the terminal closed under it.
 TEST(TerminalTmux, DemoFolderGoesOnEveryWayOut) {
@@ -653,7 +654,6 @@ TEST(TerminalTmux, DemoFolderGoesOnEveryWayOut) {
     }
     EXPECT_TRUE(t.WaitFor([&] { return kill(pid, 0) != 0 && entries() == 0; }))
         << "the demo's folder stayed behind: " << entries();
->>>>>>> main
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "frontends/signal_cleanup.h"
+
 namespace textshow {
 
 namespace {
@@ -14,6 +16,7 @@ volatile sig_atomic_t gPending = 0;
 void OnEndSignal(int sig) {
   if (NoteEndSignal(sig)) return;
   // A second signal: the viewer insists, or the run cannot reach a wait.
+  CleanUpForFatalSignal();
   signal(sig, SIG_DFL);
   raise(sig);
 }

@@ -21,11 +21,8 @@
 #include <vector>
 
 #include "frontends/cp437.h"
-<<<<<<< HEAD
 #include "frontends/end_signal.h"
-=======
 #include "frontends/signal_cleanup.h"
->>>>>>> main
 
 namespace textshow {
 
