@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,17 @@
 namespace bench {
 
 inline constexpr int kEffects = 37;
+
+// A fresh folder under /tmp for a benchmark's files; an empty path (and
+// the reason on standard error) when none can be made.
+inline std::filesystem::path MakeBenchFolder() {
+  char pattern[] = "/tmp/textshow-bench-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  return pattern;
+}
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);

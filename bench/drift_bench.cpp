@@ -103,12 +103,8 @@ int main(int argc, char** argv) {
        {"SLEEP 1", "DELAY .5", "LOAD A.SCR 4", "AT 5,5", "TYPE \"drift\"", "PLAY T200L16O4CDEFG",
         "LOAD B.SCR 17", "SOUND 5", "SHAKE 2", "DELAY .2"}},
   };
-  char pattern[] = "/tmp/textshow-bench-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  fs::path root = pattern;
+  fs::path root = bench::MakeBenchFolder();
+  if (root.empty()) return 1;
 
   // Each show: one unit headless gives its length, then enough units for
   // the time asked; the whole show headless gives every line's nominal time.

@@ -155,12 +155,8 @@ int main(int argc, char** argv) {
   }
   const std::string binary = TEXTSHOW_BINARY;
 
-  char pattern[] = "/tmp/textshow-bench-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  fs::path dir = pattern;
+  fs::path dir = bench::MakeBenchFolder();
+  if (dir.empty()) return 1;
   bench::WriteEffectsShow(dir, screens == "striped", 1, "PAUSE\r\nSTOP\r\n");
 
   // The nominal times: the same show headless, on the virtual clock.

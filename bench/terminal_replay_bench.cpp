@@ -313,12 +313,8 @@ double Ratio(size_t a, size_t b) { return b ? static_cast<double>(a) / static_ca
 int main() {
   std::setlocale(LC_ALL, "C.UTF-8");
   const std::string binary = TEXTSHOW_BINARY;
-  char pattern[] = "/tmp/textshow-bench-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  fs::path dir = pattern;
+  fs::path dir = bench::MakeBenchFolder();
+  if (dir.empty()) return 1;
   bench::WriteEffectsShow(dir, true, 1, "STOP\r\n");
   const std::string keys =
       "Enter,1,Right,PgDn,Down,MouseRight,Space,MouseMiddle,Enter,2,Right,Enter,3,Enter,4,PgDn,Enter,5,Right,Enter,"

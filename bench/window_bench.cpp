@@ -64,12 +64,8 @@ pid_t StartXvfb(const std::string& screen, std::string& name) {
 int main(int argc, char** argv) {
   std::string screen = argc > 1 ? argv[1] : "1920x1080";
   const std::string binary = TEXTSHOW_BINARY;
-  char pattern[] = "/tmp/textshow-bench-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  fs::path dir = pattern;
+  fs::path dir = bench::MakeBenchFolder();
+  if (dir.empty()) return 1;
   bench::WriteEffectsShow(dir, true, 1, "STOP\r\n");
   bench::Run({binary, "--headless", "--seed", "1", "--trace", "nominal.jsonl", "SHOW.EXE"}, dir);
   std::vector<double> nominal = bench::EffectStarts(bench::ReadTrace(dir / "nominal.jsonl"));
