@@ -30,7 +30,6 @@ bool IsEndSignal(int sig) {
 }
 
 void CatchEndSignals(EndSignalHandlers& h) {
-  gPending = 0;
   if (h.installed) return;
   for (int i = 0; i < 4; ++i) {
     sigaction(kEndSignals[i], nullptr, &h.previous[i]);

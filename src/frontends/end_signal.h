@@ -18,7 +18,7 @@ struct EndSignalHandlers {
 bool IsEndSignal(int sig);
 
 // Installs the handlers (a signal the program was started with ignored
-// stays ignored) and forgets any signal noted before.
+// stays ignored). A signal noted before stays noted.
 void CatchEndSignals(EndSignalHandlers& h);
 
 // Puts the handlers that CatchEndSignals replaced back; a signal noted
