@@ -14,8 +14,12 @@
 #include "app/carrier.h"
 #include "app/demo.h"
 #include "authoring/adpcm4.h"
+#include "authoring/ansi_art.h"
 #include "authoring/library_writer.h"
+#include "authoring/png_file.h"
+#include "authoring/sauce.h"
 #include "authoring/screen_file.h"
+#include "authoring/screen_picture.h"
 #include "authoring/voc_writer.h"
 
 namespace {
@@ -216,5 +220,52 @@ int main(int argc, char** argv) {
     std::ifstream in(e.path(), std::ios::binary);
     texts.Write(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   }
+
+  // Encoded video for the export's repeat pictures: H.264 NAL units
+  // (parameter sets, an IDR and a P slice behind start codes) and VP9
+  // frame headers, made of their leading fields.
+  SeedWriter video = Folder(out, "export_repeat");
+  Bytes annexB;
+  for (uint8_t type : {0x67, 0x68, 0x65, 0x41}) {
+    Bytes nal = {0, 0, 0, 1, type, 0x42, 0xC0, 0x1E, 0x8C, 0x8D, 0x40, 0x50, 0x17, 0xFC, 0xB8, 0x08, 0x80};
+    annexB.insert(annexB.end(), nal.begin(), nal.end());
+  }
+  video.Write(Join(Bytes{0}, annexB));
+  video.Write(Join(Bytes{1}, Bytes{0x82, 0x49, 0x83, 0x42, 0x00, 0x13, 0xF0, 0x0C, 0xF6, 0xFF, 0xFF, 0x86, 0x00, 0x40,
+                                0x92, 0xFF, 0xFF, 0x88}));
+  // ANSI art: screens written as ANSI art with their SAUCE record, and the
+  // demo's screens as art.
+  SeedWriter ansi = Folder(out, "ansi");
+  int replaced = 0;
+  textshow::Sauce sauce;
+  sauce.title = "FUZZ";
+  ansi.Write(textshow::WriteAnsiArt(Pattern(1, 1, 25, 80), sauce, replaced));
+  Bytes plain = textshow::WriteAnsiArt(Pattern(1, 1, 25, 80), sauce, replaced);
+  Bytes record = textshow::SauceBytes(sauce);
+  ansi.Write(Bytes(plain.begin(), plain.end() - static_cast<std::ptrdiff_t>(std::min(plain.size(), record.size()))));
+  ansi.Write(Of("\x1b[2J\x1b[1;33;44mHello\x1b[5;10HWorld\x1b[s\x1b[3C!\x1b[u\x1b[K\r\n\t.\x1a"));
+
+  // Pictures of screens: a whole screen drawn by our rasterizer, and small
+  // pictures of other sizes.
+  SeedWriter pngs = Folder(out, "png");
+  pngs.Write(textshow::WritePng(textshow::ScreenPicture(Pattern(1, 1, 25, 80))));
+  textshow::RgbImage tiny;
+  tiny.width = 4;
+  tiny.height = 3;
+  tiny.rgb.assign(4 * 3 * 3, 0xAA);
+  pngs.Write(textshow::WritePng(tiny));
+
+  // Scripts for the linter: the demo's script and each of its pages.
+  SeedWriter lint = Folder(out, "lint");
+  lint.Write(demoScript);
+  page.clear();
+  for (const std::string& line : scriptLines) {
+    if (!line.empty() && line[0] == ':' && !page.empty()) {
+      lint.Write(Of(page));
+      page.clear();
+    }
+    page += line + "\r\n";
+  }
+  lint.Write(Of(page));
   return 0;
 }

@@ -37,7 +37,7 @@ fi
 what=$1
 seconds=$2
 case "$seconds" in '' | *[!0-9]*) usage ;; esac
-if [ "$what" != all ] && ! targets | grep -qx "$what"; then
+if [ "$what" != all ] && ! targets | grep -x "$what" > /dev/null; then
   echo "scripts/fuzz.sh: no target $what (scripts/fuzz.sh list)" >&2
   exit 2
 fi
@@ -60,7 +60,10 @@ run_target() {
   mkdir -p "$work" "$findings"
   local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$findings/")
-  [ -f "fuzz/dict/$name.dict" ] && args+=(-dict="fuzz/dict/$name.dict")
+  # The linter reads scripts: the show's words serve it too.
+  local dict=fuzz/dict/$name.dict
+  [ "$name" = lint ] && dict=fuzz/dict/show.dict
+  [ -f "$dict" ] && args+=(-dict="$dict")
   # Scripts, screens and strings do not need more than 4 KB to reach every
   # path, and longer inputs mostly repeat; sounds keep their seeds' size.
   case "$name" in
@@ -79,8 +82,8 @@ run_target() {
 summary() {
   local name=$1 log=$2 status=$3
   local edges done
-  edges=$(grep -o 'Loaded 1 modules *([0-9]* inline 8-bit counters' "$log" | grep -o '[0-9]* inline' | grep -o '[0-9]*' | head -1)
-  done=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1)
+  edges=$(grep -o 'Loaded 1 modules *([0-9]* inline 8-bit counters' "$log" | grep -o '[0-9]* inline' | grep -o '[0-9]*' | head -1 || true)
+  done=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
   local runs cov rate
   runs=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<< "$done")
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$done")
@@ -88,7 +91,7 @@ summary() {
   # Executions per second of processor time: what one core gives, however
   # busy the machine is.
   local cpu perCore=""
-  cpu=$(sed -n 's/^cpu seconds: \([0-9.]*\) \([0-9.]*\)/\1 \2/p' "$dir/fuzz/logs/$name.cpu" 2>/dev/null)
+  cpu=$(sed -n 's/^cpu seconds: \([0-9.]*\) \([0-9.]*\)/\1 \2/p' "$dir/fuzz/logs/$name.cpu" 2>/dev/null || true)
   [ -n "$cpu" ] && [ -n "$runs" ] && perCore=$(awk -v r="$runs" -v c="$cpu" 'BEGIN { split(c, t, " "); s = t[1] + t[2]; if (s > 0) printf "%d", r / s }')
   local verdict=ok
   [ "$status" -eq 0 ] || verdict="FAILED (status $status, see $log; input in $dir/fuzz/findings/$name/)"

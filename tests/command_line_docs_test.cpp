@@ -82,7 +82,7 @@ TEST(CommandLineDocs, TheManualPageListsEveryOption) {
     EXPECT_NE(page.find(".SS \"textshow " + std::string(s.isDefault ? "[" : "") + s.name), std::string::npos) << s.name;
     for (const CliOptionInfo& o : s.options)
       for (const std::string& n : o.names)
-        EXPECT_NE(page.find(o.positional ? n : "\\fB" + RoffName(n) + "\\fR"), std::string::npos)
+        EXPECT_NE(page.find(o.positional ? n : "\\fB\\%" + RoffName(n) + "\\fR"), std::string::npos)
             << "textshow(1) lacks " << s.name << " " << n;
   }
 }

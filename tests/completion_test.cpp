@@ -47,9 +47,22 @@ const std::vector<Case>& Cases() {
       {"textshow --drive ", {}, {"shows", "SHOW.EXE"}},
       {"textshow demo --extract ", {"shows"}, {"SHOW.EXE"}},
       {"textshow help SHA", {"SHADOW-ON", "SHADOW-OFF", "SHAKE"}, {"LOAD"}},
+      {"textshow pack SH", {"SHOW.EXE"}, {}},
+      // A first argument with choices, then files.
+      {"textshow screen ", {"convert", "show"}, {"SHOW.EXE"}},
+      {"textshow screen convert SH", {"SHOW.EXE"}, {}},
   };
   return cases;
 }
+
+// The folder the cases complete in: a file SHOW.EXE and a folder shows.
+struct ShowFolder {
+  TempDir dir;
+  ShowFolder() {
+    testing::WriteBytes(dir.path / "SHOW.EXE", "MZ");
+    std::filesystem::create_directory(dir.path / "shows");
+  }
+};
 
 void Check(const Case& c, const std::string& offered, const char* shell) {
   // A folder is offered as "shows" or "shows/", as the shell has it.
@@ -67,9 +80,8 @@ void Check(const Case& c, const std::string& offered, const char* shell) {
 
 TEST(Completion, Bash) {
   if (!Have("bash")) GTEST_SKIP() << "bash is not installed";
-  TempDir dir;
-  testing::WriteBytes(dir.path / "SHOW.EXE", "MZ");
-  std::filesystem::create_directory(dir.path / "shows");
+  ShowFolder folder;
+  const TempDir& dir = folder.dir;
   std::string script = std::string(TEXTSHOW_DOCS_DIR) + "/textshow.bash";
   for (const Case& c : Cases()) {
     // COMP_WORDS as bash splits the line, with an empty last word after a blank.
@@ -88,9 +100,8 @@ TEST(Completion, Bash) {
 
 TEST(Completion, Fish) {
   if (!Have("fish")) GTEST_SKIP() << "fish is not installed";
-  TempDir dir;
-  testing::WriteBytes(dir.path / "SHOW.EXE", "MZ");
-  std::filesystem::create_directory(dir.path / "shows");
+  ShowFolder folder;
+  const TempDir& dir = folder.dir;
   std::string script = std::string(TEXTSHOW_DOCS_DIR) + "/textshow.fish";
   for (const Case& c : Cases()) {
     std::string command = "cd " + Quoted(dir.path.string()) + " && HOME=" + Quoted(dir.path.string()) +
@@ -134,9 +145,8 @@ TEST(Completion, Zsh) {
   bool ok = false;
   Shell("zsh -n " + std::string(TEXTSHOW_DOCS_DIR) + "/_textshow", &ok);
   ASSERT_TRUE(ok) << "zsh cannot parse _textshow";
-  TempDir dir;
-  testing::WriteBytes(dir.path / "SHOW.EXE", "MZ");
-  std::filesystem::create_directory(dir.path / "shows");
+  ShowFolder folder;
+  const TempDir& dir = folder.dir;
   testing::WriteBytes(dir.path / "driver.zsh", kZshDriver);
   for (const Case& c : Cases()) {
     std::string command = "cd " + Quoted(dir.path.string()) + " && timeout 60 zsh -f driver.zsh " +

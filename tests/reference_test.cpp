@@ -136,7 +136,7 @@ TEST(Reference, RenderingKeepsWhatPagesMean) {
       {"code keeps its lines", "# T\n\nS.\n\n```\nAT 1,1\nPRINT \"A\"\n```\n", "    AT 1,1\n    PRINT \"A\"\n",
        ".nf\nAT 1,1\nPRINT \"A\"\n.fi"},
       {"dashes and a leading dot", "# T\n\n.SCR files and --mono.\n", ".SCR files and --mono.", "\\&.SCR files and \\-\\-mono."},
-      {"inline code is bold in roff", "# T\n\nUse `LOAD` here.\n", "Use LOAD here.", "Use \\fBLOAD\\fR here."},
+      {"inline code is bold in roff", "# T\n\nUse `LOAD` here.\n", "Use LOAD here.", "Use \\fB\\%LOAD\\fR here."},
       {"tables line up", "# T\n\nS.\n\n| a | bb |\n|---|---|\n| ccc | d |\n", "    a    bb\n    ccc  d\n",
        "a    bb\nccc  d\n"},
       {"list items", "# T\n\nS.\n\n- one\n  more\n- two\n", "  - one more\n  - two\n", ".IP \\(bu 2\none more\n"},

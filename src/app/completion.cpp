@@ -103,10 +103,19 @@ std::string BashCompletion(const std::vector<CliSubcommandInfo>& cli, const std:
   for (const CliSubcommandInfo& s : cli) {
     const CliOptionInfo* p = Positional(s);
     if (!p) continue;
-    if (s.name == "help")
+    if (s.name == "help") {
       out += "    help) COMPREPLY+=($(compgen -W " + SingleQuoted(Join(helpTopics, " ")) + " -- \"$cur\")) ;;\n";
-    else
+    } else if (!p->choices.empty()) {
+      // A first argument with choices (screen convert|show): the choices
+      // until a word that is no option has been typed, files after it.
+      out += "    " + s.name + ")\n"
+             "      local i words=0\n"
+             "      for ((i = first; i < COMP_CWORD; i++)); do [[ ${COMP_WORDS[i]} != -* ]] && words=$((words + 1)); done\n"
+             "      if ((words == 0)); then COMPREPLY+=($(compgen -W " + SingleQuoted(Join(p->choices, " ")) +
+             " -- \"$cur\")); else COMPREPLY+=($(compgen -f -- \"$cur\")); fi ;;\n";
+    } else {
       out += "    " + s.name + ") COMPREPLY+=($(compgen -f -- \"$cur\")) ;;\n";
+    }
   }
   out += "  esac\n"
          "}\n"
@@ -172,9 +181,13 @@ std::string ZshCompletion(const std::vector<CliSubcommandInfo>& cli, const std::
                                                               (o.valueName.empty() ? "" : ":" + o.valueName + ":" + ZshAction(o)));
       out += " \\\n        " + spec;
     }
-    if (const CliOptionInfo* p = Positional(s)) {
-      std::string action = s.name == "help" ? "(" + Join(helpTopics, " ") + ")" : "_files";
-      out += " \\\n        " + SingleQuoted((p->required ? ":" : "::") + p->names[0] + ":" + action);
+    for (const CliOptionInfo& p : s.options) {
+      if (!p.positional) continue;
+      std::string action = s.name == "help"     ? "(" + Join(helpTopics, " ") + ")"
+                           : !p.choices.empty() ? "(" + Join(p.choices, " ") + ")"
+                                                : "_files";
+      std::string kind = p.repeatable ? "*:" : p.required ? ":" : "::";
+      out += " \\\n        " + SingleQuoted(kind + p.names[0] + ":" + action);
     }
     out += "\n      ;;\n";
   }
@@ -215,6 +228,10 @@ std::string FishCompletion(const std::vector<CliSubcommandInfo>& cli, const std:
       out += c + " -f\n";
     else if (s.name == "help")
       out += c + " -f -a " + SingleQuoted(Join(helpTopics, " ")) + "\n";
+    else if (!p->choices.empty())
+      out += "complete -c textshow -n " +
+             SingleQuoted(condition + "; and not __fish_seen_subcommand_from " + Join(p->choices, " ")) + " -f -a " +
+             SingleQuoted(Join(p->choices, " ")) + "\n";
   }
   return out;
 }

@@ -25,7 +25,7 @@ std::string Usage(const CliSubcommandInfo& s) {
 std::string OptionHead(const CliOptionInfo& o) {
   if (o.positional) return "\\fI" + RoffEscape(o.names[0]) + "\\fR";
   std::string head;
-  for (const std::string& n : o.names) head += (head.empty() ? "" : ", ") + std::string("\\fB") + RoffEscape(n) + "\\fR";
+  for (const std::string& n : o.names) head += (head.empty() ? "" : ", ") + std::string("\\fB\\%") + RoffEscape(n) + "\\fR";
   if (!o.valueName.empty()) head += " \\fI" + RoffEscape(o.valueName) + "\\fR";
   return head;
 }

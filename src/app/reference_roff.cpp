@@ -27,7 +27,7 @@ std::string InlineRoff(std::string_view text) {
   std::vector<std::string> pieces = InlinePieces(text);
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (i % 2 == 1)
-      out += "\\fB" + EscapeChars(pieces[i]) + "\\fR";
+      out += "\\fB\\%" + EscapeChars(pieces[i]) + "\\fR";  // \% : never hyphenated
     else
       out += EscapeChars(pieces[i]);
   }

@@ -100,7 +100,11 @@ bool ReadSps(H264Repeat& r, const std::vector<uint8_t>& rbsp) {
     ReadBits(b, 1);  // transform bypass
     if (ReadBits(b, 1)) return false;  // scaling matrices: not read here
   }
-  r.log2MaxFrameNum = static_cast<int>(ReadUe(b)) + 4;
+  // log2_max_frame_num_minus4 is 0-12; a stream that says more is not one
+  // to number pictures in (and its value would overflow the shifts).
+  uint32_t log2MaxFrameNumMinus4 = ReadUe(b);
+  if (log2MaxFrameNumMinus4 > 12) return false;
+  r.log2MaxFrameNum = static_cast<int>(log2MaxFrameNumMinus4) + 4;
   if (ReadUe(b) != 2) return false;  // picture order from frame_num only
   if (ReadUe(b) == 0) return false;  // no reference pictures at all
   ReadBits(b, 1);                    // gaps in frame_num allowed
@@ -108,7 +112,7 @@ bool ReadSps(H264Repeat& r, const std::vector<uint8_t>& rbsp) {
   uint32_t heightMbs = ReadUe(b) + 1;
   if (!ReadBits(b, 1)) return false;  // frames only
   r.pictureMbs = widthMbs * heightMbs;
-  return !b.overrun && r.log2MaxFrameNum <= 16;
+  return !b.overrun;
 }
 
 // Reads a PPS into r; false where a skip picture would not fit it.
