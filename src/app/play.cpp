@@ -19,7 +19,6 @@
 #include "frontends/dump.h"
 #include "frontends/end_signal.h"
 #include "frontends/headless.h"
-#include "frontends/signal_cleanup.h"
 #include "frontends/terminal.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/wav_writer.h"
@@ -236,9 +235,6 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  // Files registered to go when a signal ends the program (the demo's
-  // folder) go too where no frontend handles that signal.
-  InstallCleanupHandlers();
   // Whatever happens, the real screen is given back before anything is
   // printed.
   struct CloseFrontend {
@@ -246,6 +242,7 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     ~CloseFrontend() { FrontendClose(f); }
   } closeFrontend{m.frontend};
   if (o.terminal || o.window) {
+    show->restWhenBusy = true;
     m.runPolicy = RunPolicyFor(o, m.frontend);
     ResetMachine(m);
   }
@@ -271,6 +268,12 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   if (!show->endFrame) PresentFinal(m);
   FrontendClose(m.frontend);
 
+  // A viewer who ended a show that looped without waiting learns where.
+  if (show->busy.rested) {
+    std::string where = BusyLoopReport(*show);
+    err << "textshow: the show was running lines without letting time pass" << (where.empty() ? "" : ", " + where)
+        << "\n";
+  }
   switch (status) {
     case 1:
     case 3:

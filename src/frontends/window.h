@@ -12,6 +12,7 @@
 
 #include "frontends/audio_device.h"
 #include "frontends/frame.h"
+#include "frontends/pc_keys.h"
 #include "frontends/raster.h"
 
 struct SDL_Window;
@@ -60,11 +61,6 @@ void OutputPixelToMouse(const PictureLayout& layout, int px, int py, int& mouseX
 // Tab, the cursor block and the keypad without Num Lock, F1-F10, Ctrl with
 // a letter. Printable characters come from text input instead.
 std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers);
-
-// The PC keystroke for a character of text input: printable ASCII as is,
-// other characters through code page 437; nothing for a character the code
-// page lacks.
-std::optional<InputEvent> PcKeyForText(char32_t codePoint);
 
 // The question the window puts when a show asks to run a command: the page
 // with a box over its middle that holds the command (every byte shown as
