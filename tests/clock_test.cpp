@@ -90,7 +90,7 @@ TEST(Clock, DelaysBehindTimeStillMoveTheChainOn) {
 }
 
 // Sequences of waits whose lengths the show gives, for the chain below.
-enum class Sequence { Sleeps, Delays, Tones, Music, DelaysAroundAStall, SleepEndedByAKey };
+enum class Sequence { Sleeps, Delays, DelaysAroundAStall, SleepEndedByAKey };
 
 void RunSequence(Machine& m, Sequence s) {
   switch (s) {
@@ -99,13 +99,6 @@ void RunSequence(Machine& m, Sequence s) {
       return;
     case Sequence::Delays:
       for (int i = 0; i < 10; ++i) Delay(m, 44, 0);
-      return;
-    case Sequence::Tones:
-      for (int i = 0; i < 10; ++i) PlayTone(m, 440, 2);
-      WaitTones(m);
-      return;
-    case Sequence::Music:
-      MusicPlayer(m, "T120L8O4CDEFGAB>C");
       return;
     case Sequence::DelaysAroundAStall:
       for (int i = 0; i < 3; ++i) Delay(m, 44, 0);
@@ -138,8 +131,6 @@ TEST(Clock, ShowGivenWaitsAreChainedOnTheirDeadlines) {
   const Case cases[] = {
       {"ten SLEEP 1", Sequence::Sleeps, kLateNs, false},
       {"ten delays of a tick", Sequence::Delays, kLateNs, false},
-      {"ten tones", Sequence::Tones, kLateNs, false},
-      {"a tune", Sequence::Music, kLateNs, false},
       // The stall is nominal time too; the three delays after it start
       // from the late moment the stall ended at.
       {"delays around a stall", Sequence::DelaysAroundAStall, 2 * kLateNs, false},

@@ -151,7 +151,7 @@ void Beep(Machine& m) {
 void PlayTone(Machine& m, double frequency, double ticks) {
   if (!(frequency >= 37 && frequency <= 32767) || !(ticks >= 0 && ticks <= 65535)) Fatal(kIllegalFunctionCall);
   WaitUntil(m, m.clock.tonesEndNs);
-  int64_t start = std::max(WaitStartNs(m), m.clock.tonesEndNs);
+  int64_t start = std::max(NowNs(m), m.clock.tonesEndNs);
   int64_t end = start + TicksToNs(ticks);
   SpeakerSet(m, start, frequency >= 20000 ? 0.0 : frequency);
   SpeakerSet(m, end, 0.0);

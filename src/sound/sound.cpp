@@ -91,7 +91,7 @@ void MusicPlayer(Machine& m, const std::string& music) {
     // In background mode the queue holds 32 entries that have not begun;
     // the next one waits for room.
     if (s.background) WaitUntil(m, s.queuedStarts[s.nextQueued]);
-    int64_t start = std::max(WaitStartNs(m), m.clock.tonesEndNs);
+    int64_t start = std::max(NowNs(m), m.clock.tonesEndNs);
     if (!step.rest) {
       SpeakerTone(m, start, TimerCountFor(NoteFrequency(step.note)));
       SpeakerTone(m, start + step.soundNs, 0);
