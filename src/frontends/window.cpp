@@ -609,6 +609,7 @@ bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) desktop = {0, 0, 1024, 768};
   int width = 0, height = 0;
   InitialWindowSize(desktop.w, desktop.h, w.integerScale, width, height);
+  w.title = options.title;
   w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!w.window) {
@@ -670,6 +671,18 @@ void WindowClose(WindowState& w) {
 int64_t WindowNow(WindowState& w) { return MonotonicNs() - w.originNs; }
 
 void WindowPresent(WindowState& w, const Frame& frame) {
+  if (frame.label != w.titleLabel && w.window) {
+    w.titleLabel = frame.label;
+    std::string title = w.title;
+    if (frame.label[0] != 0) {
+      title += " - ";
+      for (char c : frame.label) {
+        if (c == 0) break;
+        AppendUtf8(title, Cp437ToUnicode(static_cast<uint8_t>(c)));
+      }
+    }
+    SDL_SetWindowTitle(w.window, title.c_str());
+  }
   // Drawn in the wait that follows, which knows how long it may take.
   w.frame = frame;
   NoteBlinking(w);

@@ -84,6 +84,8 @@ struct WindowOptions {
 
 struct WindowState {
   SDL_Window* window = nullptr;
+  std::string title;                 // as opened; the page's label follows it
+  std::array<char, 40> titleLabel{};
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* picture = nullptr;    // the 792 x 440 picture
   SDL_Texture* prescaled = nullptr;  // the picture at whole factors, for smooth scaling
