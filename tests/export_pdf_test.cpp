@@ -93,8 +93,9 @@ TEST(PdfHandout, PagesTitleAndSharpPictures) {
   constexpr double kDpi = 300;
   int left = static_cast<int>(std::floor(l.x * kDpi / 72)), top = static_cast<int>(std::floor(l.y * kDpi / 72));
   int width = static_cast<int>(std::ceil(l.width * kDpi / 72)) + 2, height = static_cast<int>(std::ceil(l.height * kDpi / 72)) + 2;
-  Ppm page = ReadPpm(RunTool("pdftoppm -f 2 -l 2 -r 300 -x " + std::to_string(left) + " -y " + std::to_string(top) +
-                             " -W " + std::to_string(width) + " -H " + std::to_string(height) + " " + Quoted(file)));
+  std::string crop = " -f 2 -l 2 -r 300 -x " + std::to_string(left) + " -y " + std::to_string(top) + " -W " +
+                     std::to_string(width) + " -H " + std::to_string(height) + " ";
+  Ppm page = ReadPpm(RunTool("pdftoppm" + crop + Quoted(file)));
   ASSERT_GT(page.width, 0) << "pdftoppm gave no picture";
   const RgbImage& picture = pages[1];
   double pixel = l.width / picture.width * kDpi / 72;  // device pixels a picture pixel
@@ -115,6 +116,18 @@ TEST(PdfHandout, PagesTitleAndSharpPictures) {
   }
   EXPECT_GT(checked, picture.width * picture.height * 4L);
   EXPECT_EQ(wrong, 0) << "of " << checked << " points";
+
+  // The same pages enlarged 2 and 3 times (as the driver's --scale makes
+  // them) give the same page.
+  for (int scale : {2, 3}) {
+    std::vector<RgbImage> enlarged;
+    for (const RgbImage& p : pages) enlarged.push_back({p.width * scale, p.height * scale, testing::Enlarge(p, scale)});
+    std::filesystem::path bigger = dir.path / ("enlarged" + std::to_string(scale) + ".pdf");
+    std::string error;
+    ASSERT_TRUE(WriteHandout({bigger.string(), "DEMO", enlarged[0].width, enlarged[0].height}, enlarged, error)) << error;
+    Ppm same = ReadPpm(RunTool("pdftoppm" + crop + Quoted(bigger)));
+    EXPECT_TRUE(same.rgb == page.rgb) << "pictures enlarged " << scale << " times";
+  }
 }
 
 TEST(PdfHandout, BadOptionsAndFailedWrites) {

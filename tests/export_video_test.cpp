@@ -75,7 +75,8 @@ std::string AllFrames(const std::filesystem::path& file) {
   return RunTool("ffmpeg -v error -i " + Quoted(file) + " -vsync 0 -f rawvideo -pix_fmt rgb24 -");
 }
 
-// The sound of the file decoded to 16-bit mono at 48 kHz.
+// The sound of the file decoded to 16-bit mono at 48 kHz (resampled where
+// it was written at another rate).
 std::vector<int16_t> DecodedSound(const std::filesystem::path& file) {
   std::string out = RunTool("ffmpeg -v error -i " + Quoted(file) + " -map 0:a -f s16le -ac 1 -ar 48000 -");
   std::vector<int16_t> samples(out.size() / 2);
@@ -96,14 +97,20 @@ struct Format {
   const char* videoCodec;
   const char* audioCodec;
   int fps;
+  int rate;  // of the sound given to the encoder
 };
 
 const Format kFormats[] = {
-    {"mp4", false, "h264", "aac", 60},
-    {"webm", true, "vp9", "opus", 60},
-    {"mp4 at 25 fps", false, "h264", "aac", 25},
-    {"webm at 30 fps", true, "vp9", "opus", 30},
+    {"mp4", false, "h264", "aac", 60, kRate},
+    {"webm", true, "vp9", "opus", 60, kRate},
+    {"mp4 at 25 fps, sound at 32 kHz", false, "h264", "aac", 25, 32000},
+    {"webm at 30 fps, sound at 44.1 kHz", true, "vp9", "opus", 30, 44100},
 };
+
+// The samples at the rate from show time 0 to ns.
+size_t SamplesTo(int64_t ns, int rate) {
+  return static_cast<size_t>(ns / 1000 * rate / 1'000'000);
+}
 
 // The pictures of a short show (enlarged by 2, as the driver does) and the
 // times they come at.
@@ -126,13 +133,13 @@ bool WriteShortShow(const VideoOptions& o, int64_t endNs, std::string& error) {
   if (!VideoOpen(v, o, error)) return false;
   size_t sent = 0;
   for (const ShowPicture& p : ShortShow()) {
-    size_t upTo = static_cast<size_t>(p.timeNs / 1000 * kRate / 1'000'000);
+    size_t upTo = SamplesTo(p.timeNs, o.sampleRate);
     std::vector<int16_t> sound = Tone(upTo - sent, 5000, sent);
     if (!VideoAudio(v, sound.data(), sound.size(), error) || !VideoPicture(v, p.rgb.data(), p.timeNs, error))
       return false;
     sent = upTo;
   }
-  std::vector<int16_t> rest = Tone(static_cast<size_t>(endNs / 1000 * kRate / 1'000'000) - sent, 5000, sent);
+  std::vector<int16_t> rest = Tone(SamplesTo(endNs, o.sampleRate) - sent, 5000, sent);
   return VideoAudio(v, rest.data(), rest.size(), error) && VideoClose(v, endNs, error);
 }
 
@@ -144,6 +151,7 @@ VideoOptions Options(const Format& f, const std::filesystem::path& path, std::op
   o.height = kRasterHeight * 2;
   o.fps = f.fps;
   o.crf = crf;
+  o.sampleRate = f.rate;
   return o;
 }
 
@@ -176,7 +184,7 @@ TEST(VideoExport, StreamsDurationsAndPictures) {
     double soundLength = f.webm ? decodedLength : std::atof(p["audio.duration"].c_str());
     EXPECT_NEAR(soundLength, endNs / 1e9, frame) << "sound's length";
     EXPECT_GE(decodedLength, endNs / 1e9 - frame) << "decoded sound";
-    EXPECT_LE(decodedLength, endNs / 1e9 + 1024.0 / kRate) << "decoded sound";
+    EXPECT_LE(decodedLength, endNs / 1e9 + 1024.0 / f.rate) << "decoded sound";
 
     // Frames at known times show the picture of that time, within what the
     // colour conversion and a near-lossless quality change.
@@ -224,7 +232,7 @@ TEST(VideoExport, CrfReachesTheEncoder) {
 TEST(VideoExport, SoundAndPictureStayInStep) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   TempDir dir;
-  constexpr int kSide = 32;
+  constexpr int kSide = 40;  // not a whole number of 16-pixel macroblocks
   std::vector<uint8_t> black(kSide * kSide * 3, 0), white(kSide * kSide * 3, 255);
   const int64_t onsets[] = {1503 * kMs, 47212 * kMs};
   const int64_t endNs = 48000 * kMs;
@@ -236,6 +244,7 @@ TEST(VideoExport, SoundAndPictureStayInStep) {
     o.webm = f.webm;
     o.width = o.height = kSide;
     o.fps = f.fps;
+    o.sampleRate = f.rate;
     VideoEncoder v;
     std::string error;
     ASSERT_TRUE(VideoOpen(v, o, error)) << error;
@@ -244,7 +253,7 @@ TEST(VideoExport, SoundAndPictureStayInStep) {
     // Black and silent, white with a tone from each onset for 300 ms.
     for (int64_t onset : onsets) {
       for (int64_t t : {onset, onset + 300 * kMs}) {
-        size_t upTo = static_cast<size_t>(t / 1000 * kRate / 1'000'000);
+        size_t upTo = SamplesTo(t, f.rate);
         std::vector<int16_t> sound = Tone(upTo - sent, on ? 8000 : 0, sent);
         ASSERT_TRUE(VideoAudio(v, sound.data(), sound.size(), error)) << error;
         sent = upTo;
@@ -252,7 +261,7 @@ TEST(VideoExport, SoundAndPictureStayInStep) {
         ASSERT_TRUE(VideoPicture(v, on ? white.data() : black.data(), t, error)) << error;
       }
     }
-    std::vector<int16_t> rest(static_cast<size_t>(endNs / 1000 * kRate / 1'000'000) - sent, 0);
+    std::vector<int16_t> rest(SamplesTo(endNs, f.rate) - sent, 0);
     ASSERT_TRUE(VideoAudio(v, rest.data(), rest.size(), error)) << error;
     ASSERT_TRUE(VideoClose(v, endNs, error)) << error;
 

@@ -14,7 +14,9 @@
 #include "app/cli_listing.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
+#include "app/lib_command.h"
 #include "app/lint_command.h"
+#include "app/new_command.h"
 #include "app/screen_command.h"
 #include "app/demo.h"
 #include "app/help.h"
@@ -30,7 +32,7 @@ namespace {
 // The subcommands, in the order the help and the manual list them. A
 // subcommand exists only through this table: the dispatch, the help text,
 // the manual page and the shell completions all read it.
-enum class Subcommand { Play, Demo, Pack, Extract, Lint, Screen, Help, Version };
+enum class Subcommand { Play, Demo, Pack, Extract, Lint, Screen, Lib, New, Help, Version };
 
 struct SubcommandWord {
   const char* name;
@@ -46,6 +48,8 @@ constexpr SubcommandWord kSubcommands[] = {
     {"extract", Subcommand::Extract, "CARRIER", "print the script of a carrier"},
     {"lint", Subcommand::Lint, "SCRIPT|CARRIER", "check a script as the player reads it"},
     {"screen", Subcommand::Screen, "convert|show ...", "convert a screen (scr, bin, ans, txt, png), or print it"},
+    {"lib", Subcommand::Lib, "list|extract|build ...", "list, take apart or make a screen library"},
+    {"new", Subcommand::New, "DIR", "write a starter show into a new folder"},
     {"help", Subcommand::Help, "[TOPIC]", "the show language: the commands, the effects, the file formats"},
     {"version", Subcommand::Version, "", "print the version and the git revision it was built from"},
 };
@@ -190,6 +194,10 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   app.add_flag("--no-sound-card", o.noSoundCard, "no Sound Blaster");
   app.add_flag("--safe", o.safe, "skip RUN lines and refuse files outside the carrier's folder");
   app.add_flag("--allow-run", o.allowRun, "run the commands of RUN lines without asking");
+  app.add_option("--run-with", o.runWith,
+                 "hand RUN's command to TEMPLATE instead of /bin/sh: {} becomes the command, quoted for the"
+                 " shell (for example a DOS emulator: 'dosbox -c {}')")
+      ->type_name("TEMPLATE");
   app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)")->type_name("C=DIR");
   app.add_option("--keys", o.keys, "headless input: comma-separated keys, each optionally @MS: timed")
       ->type_name("LIST");
@@ -324,6 +332,8 @@ int RunSubcommand(Subcommand s, const std::vector<std::string>& args, std::ostre
     case Subcommand::Extract: return RunExtract(args, out, err);
     case Subcommand::Lint: return RunLint(args, out, err);
     case Subcommand::Screen: return RunScreen(args, out, err, stdoutIsTerminal);
+    case Subcommand::Lib: return RunLib(args, out, err);
+    case Subcommand::New: return RunNew(args, out, err);
     case Subcommand::Help: return RunHelpWord(args, out, err);
     case Subcommand::Version: return RunVersion(args, out, err);
   }

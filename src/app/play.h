@@ -36,6 +36,7 @@ struct PlayOptions {
   bool noSoundCard = false;
   bool safe = false;
   bool allowRun = false;
+  std::string runWith;  // --run-with TEMPLATE
   std::vector<std::pair<char, std::string>> drives;
   std::string keys;
   std::string dumpScreen;

@@ -4,9 +4,9 @@
 #include "app/screen_command.h"
 
 #include <ctime>
-#include <deque>
 
 #include "app/cli_listing.h"
+#include "app/cli_overview.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
 #include "authoring/screen_formats.h"
@@ -179,42 +179,20 @@ const char* const kScreenAbout =
     "Formats: scr (screen file), bin (raw 4000 bytes), ans (ANSI art), txt (text form), png.\n"
     "Run 'textshow screen convert --help' or 'textshow screen show --help' for each command.";
 
-// Both commands as one parser, for screen --help and for the listing that
-// the manual page and the completions are made from (their generators
-// know one level of subcommands): the command word, the files, and the
-// options of both commands, taken from their definitions.
+// Both commands as one parser, for screen --help and the listing.
 struct ScreenOverview {
   CLI::App convertApp, showApp;
-  CLI::App app{kScreenAbout, "textshow screen"};
   ConvertArgs convert;
   ShowArgs show;
-  std::string command;
-  std::vector<std::string> files;
-  std::deque<std::string> values;
-  std::deque<bool> flags;
+  CommandOverview overview{kScreenAbout, "textshow screen", {"convert", "show"}, "convert (IN OUT) or show (FILE)",
+                           "the screens: IN OUT for convert, FILE for show"};
+  CLI::App& app = overview.app;
 
   ScreenOverview() {
     DefineConvert(convertApp, convert);
     DefineShow(showApp, show);
-    app.add_option("COMMAND", command, "convert (IN OUT) or show (FILE)")
-        ->required()
-        ->check(CLI::IsMember({"convert", "show"}));
-    app.add_option("FILES", files, "the screens: IN OUT for convert, FILE for show")->type_name("FILE");
-    for (CLI::App* each : {&convertApp, &showApp}) {
-      for (const CLI::Option* o : each->get_options()) {
-        std::string name = o->get_name(false, true);
-        if (o->get_positional() || name.find("--help") != std::string::npos ||
-            app.get_option_no_throw(o->get_name()) != nullptr)
-          continue;
-        if (o->get_expected_max() == 0) {
-          flags.push_back(false);
-          app.add_flag(name, flags.back(), o->get_description());
-        } else {
-          values.emplace_back();
-          app.add_option(name, values.back(), o->get_description())->type_name(o->get_type_name());
-        }
-      }
-    }
+    overview.Add(convertApp);
+    overview.Add(showApp);
   }
 };
 

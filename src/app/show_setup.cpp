@@ -32,6 +32,7 @@ void ConfigureMachine(Machine& m, const PlayOptions& o) {
   m.files.drives = o.drives;
   m.files.safe = o.safe;
   m.files.memory = o.memoryFiles;
+  m.runWith = o.runWith;
   m.present.everyWait = o.everyWait;
 }
 

@@ -3,6 +3,7 @@
 // written from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,5 +26,16 @@ struct ScreenArt {
   int Columns() const { return right - left + 1; }
   bool IsFullScreen() const { return top == 1 && left == 1 && bottom == 25 && right == 80; }
 };
+
+// A rectangle of art put on a whole screen of blanks in 07h.
+inline ScreenArt OnBlankScreen(const ScreenArt& part) {
+  ScreenArt art;
+  art.cells.assign(80 * 25, ArtCell{});
+  for (int r = part.top; r <= part.bottom; ++r)
+    for (int c = part.left; c <= part.right; ++c)
+      art.cells[static_cast<size_t>((r - 1) * 80 + (c - 1))] =
+          part.cells[static_cast<size_t>((r - part.top) * part.Columns() + (c - part.left))];
+  return art;
+}
 
 }  // namespace textshow

@@ -36,16 +36,6 @@ void CellsFromBytes(std::span<const uint8_t> data, ScreenArt& art) {
     art.cells[i / 2] = ArtCell{data[i], data[i + 1]};
 }
 
-// A rectangle of art on a blank screen.
-ScreenArt OnScreen(const ScreenArt& part) {
-  if (part.IsFullScreen()) return part;
-  ScreenArt art = BlankScreen();
-  for (int r = part.top; r <= part.bottom; ++r)
-    for (int c = part.left; c <= part.right; ++c)
-      art.cells[static_cast<size_t>((r - 1) * 80 + (c - 1))] =
-          part.cells[static_cast<size_t>((r - part.top) * part.Columns() + (c - part.left))];
-  return art;
-}
 
 }  // namespace
 
@@ -116,7 +106,7 @@ std::optional<ScreenReading> ReadScreen(ScreenFormat format, std::span<const uin
     case ScreenFormat::Text: {
       auto art = ParseScreenText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
       if (!art) return std::nullopt;
-      out.art = OnScreen(*art);
+      out.art = OnBlankScreen(*art);
       return out;
     }
     case ScreenFormat::Png: {

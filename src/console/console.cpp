@@ -14,6 +14,7 @@
 #include "console/errors.h"
 #include "console/input.h"
 #include "console/speaker.h"
+#include "console/run_line.h"
 
 namespace textshow {
 
@@ -161,6 +162,9 @@ void WaitTones(Machine& m) { WaitUntil(m, m.clock.tonesEndNs); }
 
 void RunCommand(Machine& m, std::string_view text) {
   std::string command(text);
+  // What runs on this machine: the program of the carrier's folder that
+  // the first word names, or the command handed to --run-with's template.
+  std::string line = HostCommandLine(m.files, m.runWith, command);
   bool run = false;
   switch (m.runPolicy) {
     case RunPolicy::Skip:
@@ -177,7 +181,7 @@ void RunCommand(Machine& m, std::string_view text) {
       if (!run) {
         // The viewer is asked over the page the show has drawn so far.
         PresentFinal(m);
-        switch (FrontendAskRun(m.frontend, command)) {
+        switch (FrontendAskRun(m.frontend, line)) {
           case RunAnswer::Always:
             m.runAlways.push_back(command);
             run = true;
@@ -206,7 +210,7 @@ void RunCommand(Machine& m, std::string_view text) {
         close(null);
       }
     }
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid > 0) {

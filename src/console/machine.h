@@ -166,6 +166,7 @@ struct Machine {
   FileSystemView files;
   RunPolicy runPolicy = RunPolicy::Skip;
   std::vector<std::string> runAlways;  // RUN commands the viewer allowed for this show
+  std::string runWith;  // --run-with: the template a RUN command is handed to ({} the command)
   bool soundCard = true;       // a Sound Blaster answers
   bool soundCardReady = false; // set up at start-up
   SoundRecord soundRecord;     // the sound kit's record, for the whole run

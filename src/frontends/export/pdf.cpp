@@ -66,6 +66,23 @@ std::string SurfaceError(const HandoutState& s, cairo_status_t status) {
   return "cannot write " + s.options.path + ": " + cairo_status_to_string(status);
 }
 
+// The largest factor (up to 4) by which the picture is a nearest-neighbour
+// enlargement of a smaller one, every k x k block one colour; 1 if none.
+int WholeScale(const uint8_t* rgb, int width, int height) {
+  for (int k = 4; k >= 2; --k) {
+    if (width % k || height % k) continue;
+    bool whole = true;
+    for (int y = 0; whole && y < height; ++y) {
+      const uint8_t* row = rgb + static_cast<size_t>(y) * width * 3;
+      const uint8_t* top = rgb + static_cast<size_t>(y - y % k) * width * 3;
+      for (int x = 0; whole && x < width; x += k)
+        for (int i = 0; whole && i < k; ++i) whole = std::memcmp(row + (x + i) * 3, top + x * 3, 3) == 0;
+    }
+    if (whole) return k;
+  }
+  return 1;
+}
+
 void FreeState(HandoutState& s) {
   if (s.surface) cairo_surface_destroy(s.surface);
   s.surface = nullptr;
@@ -123,7 +140,12 @@ bool HandoutPage(Handout& h, const uint8_t* rgb, std::string& error) {
   if (!h.state) return error = "the handout is not open", false;
   HandoutState& s = *h.state;
   const HandoutOptions& o = s.options;
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, o.width, o.height);
+  // An enlarged picture is embedded at its own size: the page looks the
+  // same (the viewer enlarges it without smoothing), and the file is
+  // smaller and quicker to write.
+  int k = WholeScale(rgb, o.width, o.height);
+  int width = o.width / k, height = o.height / k;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_status_t status = cairo_surface_status(image);
   if (status != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(image);
@@ -132,10 +154,10 @@ bool HandoutPage(Handout& h, const uint8_t* rgb, std::string& error) {
   cairo_surface_flush(image);
   unsigned char* pixels = cairo_image_surface_get_data(image);
   int stride = cairo_image_surface_get_stride(image);
-  for (int y = 0; y < o.height; ++y) {
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-    const uint8_t* from = rgb + static_cast<size_t>(y) * o.width * 3;
-    for (int x = 0; x < o.width; ++x, from += 3)
+    const uint8_t* from = rgb + static_cast<size_t>(y) * k * o.width * 3;
+    for (int x = 0; x < width; ++x, from += 3 * k)
       row[x] = (uint32_t{from[0]} << 16) | (uint32_t{from[1]} << 8) | from[2];
   }
   cairo_surface_mark_dirty(image);
@@ -143,10 +165,10 @@ bool HandoutPage(Handout& h, const uint8_t* rgb, std::string& error) {
   HandoutLayout l = LayOutHandoutPage(o.width, o.height);
   cairo_t* cr = cairo_create(s.surface);
   cairo_translate(cr, l.x, l.y);
-  cairo_scale(cr, l.width / o.width, l.height / o.height);
+  cairo_scale(cr, l.width / width, l.height / height);
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, 0, 0, o.width, o.height);
+  cairo_rectangle(cr, 0, 0, width, height);
   cairo_fill(cr);
   cairo_show_page(cr);
   status = cairo_status(cr);

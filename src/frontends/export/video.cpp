@@ -77,10 +77,11 @@ bool Fail(VideoState& s, std::string message) {
   return false;
 }
 
-// The number of the frame that starts nearest show time ns.
+// The number of the frame that starts nearest show time ns (whole
+// seconds apart, so that no product overflows).
 int64_t FrameAt(int64_t ns, int fps) {
   if (ns <= 0) return 0;
-  return (ns * fps + 500'000'000) / 1'000'000'000;
+  return (ns / 1'000'000'000) * fps + ((ns % 1'000'000'000) * fps + 500'000'000) / 1'000'000'000;
 }
 
 // The number of audio samples at the rate from show time 0 to ns.
@@ -245,8 +246,9 @@ bool SetOption(AVCodecContext* c, const char* name, const std::string& value, st
   return r >= 0;
 }
 
-// Sets up the video encoder for the options: x264 at a fast preset tuned
-// for flat pictures, or VP9 in its real-time mode at constant quality.
+// Sets up the video encoder for the options: x264 at its fastest preset
+// (skip pictures need its stream shape, see below), or VP9 in its real-time
+// mode at constant quality.
 bool OpenVideoCodec(VideoState& s, std::string& error) {
   const VideoOptions& o = s.options;
   const AVCodec* codec = o.webm ? FindEncoder("libvpx-vp9", "VP9", error) : FindEncoder("libx264", "H.264", error);
@@ -272,13 +274,16 @@ bool OpenVideoCodec(VideoState& s, std::string& error) {
         !SetOption(c, "lag-in-frames", "0", error))
       return false;
   } else {
+    // The fastest preset: the changed pictures are the whole cost (x264's
+    // skipped macroblocks still cost it time), and its files of text
+    // pages are a third larger than veryfast's at the same quality.
     // Repeats are skip pictures (h264_repeat.h): no B pictures, one
     // reference, no weighted prediction, CAVLC, and no lookahead or
     // variable frame rate, so that each picture comes out as soon as it
     // goes in. Key frames come every gop frames from WriteFramesUntil, not
     // from scene cuts (a wipe would make many).
     if (!SetOption(c, "crf", std::to_string(o.crf.value_or(kDefaultCrfH264)), error) ||
-        !SetOption(c, "preset", "veryfast", error) || !SetOption(c, "tune", "animation", error) ||
+        !SetOption(c, "preset", "ultrafast", error) ||
         !SetOption(c, "x264-params",
                    "bframes=0:ref=1:weightp=0:cabac=0:rc-lookahead=0:sync-lookahead=0:mbtree=0:force-cfr=1:"
                    "scenecut=0:threads=1:sliced-threads=0",
