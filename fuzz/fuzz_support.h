@@ -14,7 +14,7 @@
 namespace textshow::fuzz {
 
 // One run lasts at most this much virtual time and this many lines, and
-// stops earlier when this many lines let no time pass: a few thousand runs
+// stops earlier when this many lines let no time pass: about a thousand runs
 // a second instead of one run that plays for minutes.
 inline constexpr int64_t kMaxVirtualMs = 500;
 inline constexpr uint64_t kMaxLines = 200;
