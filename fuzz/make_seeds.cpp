@@ -267,5 +267,13 @@ int main(int argc, char** argv) {
     page += line + "\r\n";
   }
   lint.Write(Of(page));
+
+  // The library tools' readers: libraries to list (first byte even) and
+  // lib build's entry arguments (odd).
+  SeedWriter entries = Folder(out, "library_entries");
+  for (const std::string& n : DemoNamesEnding(".LBR")) entries.Write(Join(Bytes{0}, DemoFileBytes(n)));
+  entries.Write(Join(Bytes{0}, textshow::LibraryFileBytes({{"BOX", Pattern(5, 10, 9, 30)}})));
+  for (const char* a : {"LOGO=logo.txt@1,1,5,20", "A.SCR", "x@25,80,25,80", "=@", "N=F@1,2,3"})
+    entries.Write(Join(Bytes{1}, Of(a)));
   return 0;
 }

@@ -58,8 +58,10 @@ fail() {
 cd /
 /usr/bin/textshow --version | grep -q "^textshow " || fail "textshow --version"
 status=0
-screen=$(/usr/bin/textshow demo --headless --seed 1 --stop-after 3000 --dump-text -) || status=$?
-[ "$status" -eq 4 ] || fail "textshow demo --headless ended with status $status, not 4 (--stop-after)"
+errors=$(mktemp)
+screen=$(/usr/bin/textshow demo --headless --seed 1 --stop-after 3000 --dump-text - 2> "$errors") || status=$?
+[ "$status" -eq 4 ] || fail "textshow demo --headless ended with status $status, not 4 (--stop-after): $(cat "$errors")"
+rm -f "$errors"
 [ -n "$(echo "$screen" | tr -d ' \n')" ] || fail "textshow demo --headless left an empty screen"
 [ "$(man -w textshow)" = /usr/share/man/man1/textshow.1.gz ] || fail "man -w textshow: $(man -w textshow)"
 man -w 5 textshow-script > /dev/null || fail "man -w 5 textshow-script"

@@ -618,5 +618,20 @@ TEST(TerminalTmux, DemoFolderGoesOnEveryWayOut) {
   }
 }
 
+// A show that loops without letting time pass still shows its page and
+// ends with ESC; standard error then says where it looped.
+TEST(TerminalTmux, LoopWithoutWaitShowsThePageAndEndsWithEsc) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  t.Start(CrLf({"COLOR 14,1", "CLS", "AT 5,10", "PRINT \"looping\"", "GOTO :NOWHERE"}));
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "looping")) << t.Capture();
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+  t.ExpectRestored();
+  // The pane is 100 columns wide: the line wraps.
+  for (const char* part : {"looping back at script line 5: GOTO", "no label line is :NOWHERE"})
+    EXPECT_NE(t.Capture().find(part), std::string::npos) << part << "\n" << t.Capture();
+}
+
 }  // namespace
 }  // namespace textshow

@@ -67,8 +67,17 @@ bool MakeDemoFolder(DemoFolder& folder, std::string& error) {
   std::string tmpl = (base / "textshow-demo-XXXXXX").string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
-  if (!mkdtemp(buf.data())) {
-    error = tmpl + ": " + std::strerror(errno);
+  std::vector<std::string> names;
+  for (const DemoFile& f : DemoFiles()) names.push_back(f.name);
+  // Made and registered with no signal in between: from here on a signal
+  // that ends the program removes the folder.
+  HoldFatalSignals(true);
+  bool made = mkdtemp(buf.data()) != nullptr;
+  if (made) RemoveOnFatalSignal(buf.data(), names);
+  int madeErrno = errno;
+  HoldFatalSignals(false);
+  if (!made) {
+    error = tmpl + ": " + std::strerror(madeErrno);
     return false;
   }
   folder.path = buf.data();
@@ -85,9 +94,6 @@ bool MakeDemoFolder(DemoFolder& folder, std::string& error) {
     RemoveDemoFolder(folder);
     return false;
   }
-  std::vector<std::string> names;
-  for (const DemoFile& f : DemoFiles()) names.push_back(f.name);
-  RemoveOnFatalSignal(folder.path, names);
   return true;
 }
 

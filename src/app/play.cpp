@@ -18,7 +18,6 @@
 #include "engine/show.h"
 #include "frontends/dump.h"
 #include "frontends/headless.h"
-#include "frontends/signal_cleanup.h"
 #include "frontends/terminal.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/wav_writer.h"
@@ -227,9 +226,6 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  // Files registered to go when a signal ends the program (the demo's
-  // folder) go too where no frontend handles that signal.
-  InstallCleanupHandlers();
   // Whatever happens, the real screen is given back before anything is
   // printed.
   struct CloseFrontend {
@@ -237,6 +233,7 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     ~CloseFrontend() { FrontendClose(f); }
   } closeFrontend{m.frontend};
   if (o.terminal || o.window) {
+    show->restWhenBusy = true;
     m.runPolicy = RunPolicyFor(o, m.frontend);
     ResetMachine(m);
   }
@@ -262,6 +259,12 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   if (!show->endFrame) PresentFinal(m);
   FrontendClose(m.frontend);
 
+  // A viewer who ended a show that looped without waiting learns where.
+  if (show->busy.rested) {
+    std::string where = BusyLoopReport(*show);
+    err << "textshow: the show was running lines without letting time pass" << (where.empty() ? "" : ", " + where)
+        << "\n";
+  }
   switch (status) {
     case 1:
     case 3:

@@ -109,6 +109,7 @@ uint32_t ReadTicks(Machine& m) { return TicksAt(NowNs(m)); }
 
 void WaitUntil(Machine& m, int64_t deadlineNs) {
   if (deadlineNs <= NowNs(m)) return;
+  ++m.clock.waits;
   PresentAtWait(m, deadlineNs, false);
   PassTime(m, deadlineNs);
   m.clock.lastDeadlineNs = deadlineNs;
@@ -143,6 +144,7 @@ void Delay(Machine& m, int units, int32_t /*calibration*/) {
 
 bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
   if (!forViewer && deadlineNs <= NowNs(m)) return false;
+  ++m.clock.waits;
   PresentAtWait(m, deadlineNs, forViewer);
   while (true) {
     WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), forViewer, KeyboardEmpty(m));
@@ -153,6 +155,20 @@ bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
       return true;
     }
     if (deadlineNs != kNoDeadline && NowNs(m) >= deadlineNs) return false;
+  }
+}
+
+void RestBetweenLines(Machine& m) {
+  if (!ShowsLastPresented(m)) Present(m, CaptureFrame(m));
+  int64_t until = NowNs(m) + kFramePeriodNs;
+  while (NowNs(m) < until) {
+    WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, until), false, KeyboardEmpty(m));
+    AudioRenderTo(m, NowNs(m));
+    HandleEnd(out.end);
+    if (!out.events.empty()) {
+      ApplyInput(m, out.events);
+      return;  // the line loop sees the key (ESC) at once
+    }
   }
 }
 

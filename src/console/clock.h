@@ -49,6 +49,14 @@ void WaitUntil(Machine& m, int64_t deadlineNs);
 // headless run hands over its untimed events (WAIT, PAUSE, INPUT, SLEEP).
 bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer);
 
+// A rest for a show that runs lines without waiting, on a frontend with
+// a viewer: the page presented if it changed (rests come a frame period
+// apart at least, so no more than 60 pictures a second), then a frame
+// period of sleep that ends early when input arrives (it goes into the
+// keyboard buffer, so ESC still ends the show). Not one of the show's
+// waits: the count of waits stays as it is.
+void RestBetweenLines(Machine& m);
+
 // Presents the page as it stands if it changed since the last frame
 // presented: the final frame of a run, and the page under the question
 // about a RUN command.

@@ -88,6 +88,7 @@ struct ClockState {
   int64_t lastDeadlineNs = 0;  // chaining of consecutive waits
   bool chained = false;
   int64_t tonesEndNs = 0;      // when the last queued tone ends
+  uint64_t waits = 0;          // waits that let time pass or waited for input
 };
 
 enum class MusicArticulation : uint8_t { Normal, Legato, Staccato };

@@ -194,6 +194,21 @@ bool JumpToLabel(Show& show, const std::string& target) {
   return match;
 }
 
+std::string UnmatchedJumpTarget(Show& show, const std::string& line) {
+  // GOTO looks for its folded target, a menu's IF line for its target as
+  // written.
+  std::string folded = FoldLine(line);
+  std::string target;
+  if (StartsWith(folded, "GOTO"))
+    target = JumpTarget(folded);
+  else if (StartsWith(folded, "IF"))
+    target = JumpTarget(line);
+  // Without the index (the script already closed before any jump) nothing
+  // can be said.
+  if (target.empty() || !ScriptLabels(show.source).built || ScriptHasLabel(show.source, target)) return "";
+  return target;
+}
+
 void NavigatePage(Show& show, std::string key, int buttons) {
   if (buttons == 1)
     key = "LB";

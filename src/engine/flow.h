@@ -42,6 +42,10 @@ void CancelReplay(LoopRecording& loop);
 // answers it: its cost does not grow with the script's size.
 bool JumpToLabel(Show& show, const std::string& target);
 
+// For a GOTO line or a menu's IF line (as the script holds it) whose
+// target no label line of the script matches: the target; "" otherwise.
+std::string UnmatchedJumpTarget(Show& show, const std::string& line);
+
 // The paging of a wait: buttons 1 pages back, 2 or more forward; extended
 // keys Home (first page), Right, PgDn, Down (next page), Left, PgUp, Up
 // (previous page); anything else does nothing. The read position moves and

@@ -56,8 +56,55 @@ void TakeScriptLine(Show& show, std::string line) {
   show.lineText = show.currentLine;
 }
 
+std::string BusyLoopReport(Show& show) {
+  const Show::BusyStretch& b = show.busy;
+  if (b.loopLine == 0) return "";
+  std::string report = "looping back at script line " + std::to_string(b.loopLine) + ": " + b.loopText;
+  std::string target = UnmatchedJumpTarget(show, b.loopText);
+  if (!target.empty()) report += "; no label line is " + target;
+  return report;
+}
+
+namespace {
+
+// Once a stretch of lines without a wait has gone on this long, the line
+// loop rests (see RestBetweenLines) before a line that starts the loop's
+// next pass, when at least a slice has passed since the last rest, so
+// that the page presented is the one a whole pass drew; or before any
+// line after a longer slice. About 0.5 ms of lines to every frame period
+// of sleep keeps a looping show under 5 % of a core.
+constexpr int64_t kBusyGraceNs = 100000000;
+constexpr int64_t kBusySliceNs = 500000;
+constexpr int64_t kBusyLongSliceNs = 700000;
+
+void NoteLineWithoutWait(Show& show, uint64_t waitsSeen, int line, int previousLine, std::string& previousText) {
+  Machine& m = show.machine;
+  Show::BusyStretch& b = show.busy;
+  if (m.clock.waits != waitsSeen) {
+    b = Show::BusyStretch{};
+    return;
+  }
+  if (b.lines++ == 0) b.sinceNs = b.sliceNs = NowNs(m);
+  bool newPass = line <= previousLine && previousLine > 0;
+  if (newPass) {
+    b.loopLine = previousLine;
+    b.loopText = std::move(previousText);
+  }
+  if (!show.restWhenBusy) return;
+  int64_t now = NowNs(m);
+  if (now - b.sinceNs < kBusyGraceNs || now - b.sliceNs < (newPass ? kBusySliceNs : kBusyLongSliceNs)) return;
+  RestBetweenLines(m);
+  b.rested = true;
+  b.sliceNs = NowNs(m);
+}
+
+}  // namespace
+
 void RunLines(Show& show) {
   Machine& m = show.machine;
+  int fetchedLine = 0;
+  uint64_t waitsSeen = m.clock.waits;
+  std::string fetchedText;
   while (true) {
     int64_t before = NowNs(m);
     uint64_t readBefore = show.source.linesRead;
@@ -73,6 +120,13 @@ void RunLines(Show& show) {
       FetchReplayLine(show);
     else
       TakeScriptLine(show, ReadScriptLine(show.source));
+    // The line as fetched, before its command moves the read position.
+    int previousLine = fetchedLine;
+    std::string previousText = std::move(fetchedText);
+    fetchedLine = show.lineNumber;
+    fetchedText = show.lineText;
+    NoteLineWithoutWait(show, waitsSeen, fetchedLine, previousLine, previousText);
+    waitsSeen = m.clock.waits;
     show.currentLine = FoldLine(show.currentLine);
     if (show.trace) {
       std::string line = TraceJsonLine(NowNs(m), show.lineNumber, show.currentLine);
@@ -88,8 +142,10 @@ void RunLines(Show& show) {
       show.linesWithoutTime = 0;
     } else if (show.maxLinesWithoutTime != 0 &&
                (show.linesWithoutTime += work) >= show.maxLinesWithoutTime) {
+      std::string where = BusyLoopReport(show);
       throw ProgramEnd{4, "the show ran " + std::to_string(show.maxLinesWithoutTime) +
-                              " lines without letting time pass; a headless run stops it here"};
+                              " lines without letting time pass" + (where.empty() ? "" : ", " + where) +
+                              "; a headless run stops it here"};
     }
     if (show.linesRun == show.maxLines)
       throw ProgramEnd{4, "the show ran " + std::to_string(show.maxLines) + " lines; a headless run stops it here"};

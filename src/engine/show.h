@@ -47,7 +47,25 @@ struct Show {
   uint64_t linesRun = 0;
   uint64_t maxLines = 0;
   std::optional<Frame> endFrame;     // the display just before the end-of-show clear
+  // Lines run since the last wait, and where they loop: the line after
+  // which the script was read from an earlier line again.
+  struct BusyStretch {
+    uint64_t lines = 0;
+    int64_t sinceNs = 0;      // machine time when the stretch began
+    int64_t sliceNs = 0;      // when the last rest ended
+    int loopLine = 0;         // 0: no jump back seen yet
+    std::string loopText;     // that line as the script holds it
+    bool rested = false;      // a rest was needed (interactive frontends)
+  } busy;
+  // On a frontend with a viewer: rest between lines while they run without
+  // waiting (set up by the player for the terminal and the window).
+  bool restWhenBusy = false;
 };
+
+// Where a show that runs lines without waiting loops: "looping back at
+// script line N: TEXT", with "; no label line is TARGET" for a GOTO or
+// menu target that matches no label ("" before any jump back).
+std::string BusyLoopReport(Show& show);
 
 // Start-up: delay calibration, mouse and display detection, the settings,
 // the hidden cursor, the store, the sound card, and the script opened

@@ -67,6 +67,14 @@ void RemoveOnFatalSignal(const std::string& folder, const std::vector<std::strin
     ++gRegistered.fileCount;
   }
   gRegistered.armed = 1;
+  InstallCleanupHandlers();
+}
+
+void HoldFatalSignals(bool hold) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kSignals) sigaddset(&set, sig);
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 void ForgetFatalSignalCleanup() {
