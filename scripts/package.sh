@@ -13,10 +13,15 @@ if [ ! -f "$build_dir/CPackConfig.cmake" ] || [ ! -x "$build_dir/textshow" ]; th
   bash scripts/setup.sh > /dev/null
 fi
 cmake --build "$build_dir" -j"$(nproc 2>/dev/null || echo 2)" > /dev/null
-# The effects' GIFs go into the package where the program can export them.
+# The effects' GIFs go into the package where the program can export them;
+# a failure to make them is said, and the package is made without them.
 status=0
-bash scripts/effect-gifs.sh "$build_dir/textshow" "$build_dir/docs/effects" > /dev/null || status=$?
-[ "$status" -eq 0 ] || [ "$status" -eq 3 ] || exit "$status"
+bash scripts/effect-gifs.sh "$build_dir/textshow" "$build_dir/docs/effects" > /dev/null 2> "$build_dir/effect-gifs.log" ||
+  status=$?
+if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
+  echo "package: no effect GIFs (scripts/effect-gifs.sh failed, see $build_dir/effect-gifs.log)" >&2
+  rm -rf "$build_dir/docs/effects"
+fi
 # CPack reads the install rules as configured; a folder of GIFs made
 # after the last configure is picked up by configuring again.
 cmake "$build_dir" > /dev/null

@@ -8,7 +8,7 @@ packages=(g++ make cmake pkg-config gzip libgtest-dev libgmock-dev libcli11-dev 
           libncurses-dev libvterm-dev tmux libsdl2-dev xvfb xdotool
           libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libcairo2-dev ffmpeg poppler-utils
           dpkg-dev file man-db groff-base bash-completion zsh fish clang-14 libclang-rt-14-dev time
-          libpng-dev ansilove caca-utils)
+          libpng-dev ansilove caca-utils emscripten chromium)
 missing=()
 # A package counts as there while dpkg runs its triggers too (man-db is
 # half-configured for a few seconds whenever another package brings manual

@@ -11,7 +11,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-TEXTSHOW_BUILD_DIR=build-asan TEXTSHOW_CMAKE_ARGS="-DTEXTSHOW_SANITIZE=ON" bash scripts/setup.sh
+# The sanitizer build embeds the web player the normal build made.
+web_player=""
+[ -f build/web-player/player.wasm ] && web_player="-DTEXTSHOW_WEB_PLAYER_DIR=$PWD/build/web-player"
+TEXTSHOW_BUILD_DIR=build-asan TEXTSHOW_CMAKE_ARGS="-DTEXTSHOW_SANITIZE=ON $web_player" bash scripts/setup.sh
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"

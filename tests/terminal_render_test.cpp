@@ -234,6 +234,39 @@ TEST(TerminalRender, SmallTerminalShowsANotice) {
   EXPECT_NE(bytes.find("\x1b[H\x1b[38;2;255;255;85;48;2;0;0;170mQ"), std::string::npos);
 }
 
+TEST(TerminalRender, StatusLineBelowThePage) {
+  struct Case {
+    int width, height;
+    int row;  // 0-based terminal row of the status line; -1: none
+  };
+  const Case cases[] = {{100, 30, 27}, {80, 26, 25}, {80, 25, -1}, {120, 27, 26}, {79, 30, -1}};
+  Frame f = BlankFrame();
+  Put(f, 25, 1, 'Z', 0x1E);
+  const char label[] = ":PAGE \x10";
+  std::copy(label, label + sizeof label - 1, f.label.begin());
+  std::u32string text = StatusLineText(f, 65 * 1000000000LL);
+  EXPECT_EQ(text.find(U":PAGE \u25BA"), 1u);
+  EXPECT_NE(text.find(U"1:05"), std::u32string::npos);
+  EXPECT_NE(text.find(U"Esc end"), std::u32string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(StatusLineShown(c.width, c.height), c.row >= 0);
+    TermScreen s = ComposeScreen(f, c.width, c.height, true);
+    TermScreen before = s;
+    PutStatusLine(s, text);
+    if (c.row < 0) {
+      EXPECT_TRUE(s.cells == before.cells) << "nothing written";
+      continue;
+    }
+    ScreenPlacement place = PlaceScreen(c.width, c.height);
+    std::u32string row;
+    for (int k = 0; k < c.width; ++k) row += s.cells[static_cast<size_t>(c.row * c.width + k)].glyph;
+    EXPECT_EQ(row.find(U":PAGE"), static_cast<size_t>(place.left + 1));
+    // The page's last row is untouched.
+    EXPECT_EQ(s.cells[static_cast<size_t>((place.top + 24) * c.width + place.left)].glyph, U'Z');
+  }
+}
+
 TEST(TerminalRender, BlinkPhases) {
   Frame f = BlankFrame();
   Put(f, 2, 2, 'X', 0x9E);  // blinking yellow on blue

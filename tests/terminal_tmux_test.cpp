@@ -633,5 +633,29 @@ TEST(TerminalTmux, LoopWithoutWaitShowsThePageAndEndsWithEsc) {
     EXPECT_NE(t.Capture().find(part), std::string::npos) << part << "\n" << t.Capture();
 }
 
+// The row below the page shows the page's label, the time and the keys;
+// --no-status leaves it blank.
+TEST(TerminalTmux, StatusLineFollowsThePage) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::string script = CrLf({"COLOR 15,1", "CLS", ":PAGE ONE", "AT 5,10", "PRINT \"first\"", "WAIT",
+                                   ":PAGE TWO", "AT 6,10", "PRINT \"second\"", "WAIT"});
+  for (bool status : {true, false}) {
+    SCOPED_TRACE(status ? "status line" : "--no-status");
+    TmuxShow t;
+    t.Start(script, status ? std::vector<std::string>{} : std::vector<std::string>{"--no-status"});
+    ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "first")) << t.Capture();
+    if (status) {
+      ASSERT_TRUE(t.WaitFor([&] { return t.TextAt(kTop + 25, kLeft + 1, 9) == ":PAGE ONE"; })) << t.Capture();
+      EXPECT_NE(t.Lines()[kTop + 25].find("Esc end"), std::string::npos) << t.Capture();
+      t.Keys("PgDn");
+      ASSERT_TRUE(t.WaitFor([&] { return t.TextAt(kTop + 25, kLeft + 1, 9) == ":PAGE TWO"; })) << t.Capture();
+    } else {
+      EXPECT_EQ(t.Capture().find(":PAGE"), std::string::npos) << t.Capture();
+    }
+    t.Keys("Escape");
+    EXPECT_EQ(t.WaitForExit(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace textshow

@@ -599,5 +599,38 @@ TEST(WindowOnXvfb, SmoothScalingKeepsTheCellsAndFourToThree) {
   EXPECT_EQ(wrong, "");
 }
 
+// The window's title names the page shown by its label.
+TEST(WindowOnXvfb, TitleFollowsThePageLabel) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 1024, 768, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  TempDir dir;
+  std::string script = CrLf({"CLS", ":PAGE ONE", "WAIT", ":PAGE TWO", "WAIT"});
+  std::vector<uint8_t> bytes(script.begin(), script.end());
+  std::vector<uint8_t> carrier = PackCarrier(bytes);
+  testing::WriteBytes(dir.path / "SHOW.EXE", std::string(carrier.begin(), carrier.end()));
+  pid_t show = testing::StartProcess({TEXTSHOW_BINARY, "--window", (dir.path / "SHOW.EXE").string()},
+                                     DisplayEnv(display));
+  ASSERT_GT(show, 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() { testing::StopProcess(pid); }
+  } reaper{show};
+  unsigned long window = 0;
+  ASSERT_TRUE(PollFor(kPatience, [&] {
+    window = testing::FindWindowByTitle(x, "textshow - SHOW.EXE - :PAGE ONE");
+    return window != 0;
+  }));
+  std::vector<std::string> env = DisplayEnv(display);
+  std::string id = std::to_string(window);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "--window", id, "100", "100"}, env), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", id}, env), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Right"}, env), 0);
+  EXPECT_TRUE(PollFor(kPatience, [&] { return testing::FindWindowByTitle(x, "textshow - SHOW.EXE - :PAGE TWO") != 0; }));
+}
+
 }  // namespace
 }  // namespace textshow

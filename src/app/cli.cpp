@@ -187,6 +187,8 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       ->check(CLI::IsMember({"truecolor", "256", "16"}))
       ->type_name("TIER");
   app.add_flag("--window", o.window, "play in a window, as a VGA monitor showed the show");
+  app.add_flag("--no-status", o.noStatus,
+               "terminal: no status line (the page's label, the time, the keys) below the page");
   app.add_flag("--integer-scale", o.integerScale,
                "window: scale by whole numbers only (even pixels, 4:3 only roughly)");
   app.add_flag("--mono", o.mono, "report a monochrome display adapter");

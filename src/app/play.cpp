@@ -204,6 +204,7 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     TerminalOptions options;
     options.colors = ParseColorTier(o.colors);
     options.mouse = !o.noMouse;
+    options.status = !o.noStatus;
     std::string error;
     if (!TerminalOpen(m.frontend.terminal, options, error)) {
       err << "textshow: " << error << "\n";

@@ -28,6 +28,7 @@ struct PlayOptions {
   bool headless = false;
   bool terminal = false;     // the terminal frontend (the default on a terminal)
   std::string colors;        // --colors: truecolor, 256, 16; empty: as the terminal says
+  bool noStatus = false;     // --no-status: no status line below the page in a terminal
   bool realtime = false;
   bool window = false;        // --window
   bool integerScale = false;  // --integer-scale

@@ -50,6 +50,7 @@ Frame DisplayExtras(const Machine& m) {
   f.mouseY = m.mouse.y;
   f.mouseVisible = m.mouse.present && m.mouse.visibility >= 0;
   f.mono = m.crtPortByte == kCrtMono;
+  f.label = m.pageLabel;
   return f;
 }
 
@@ -71,7 +72,7 @@ bool DisplayShows(const Machine& m, const Frame& f, bool cellsOnly) {
   return f.cursorRow == m.console.row && f.cursorColumn == m.console.column &&
          f.cursorVisible == m.console.cursorVisible && f.border == static_cast<uint8_t>(m.console.border & 15) &&
          f.mouseX == m.mouse.x && f.mouseY == m.mouse.y &&
-         f.mouseVisible == (m.mouse.present && m.mouse.visibility >= 0);
+         f.mouseVisible == (m.mouse.present && m.mouse.visibility >= 0) && f.label == m.pageLabel;
 }
 
 }  // namespace textshow

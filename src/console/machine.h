@@ -151,6 +151,7 @@ struct FileSystemView {
 
 struct Machine {
   std::array<Cell, kVideoCells> video{};
+  std::array<char, 40> pageLabel{};  // the label line of the page shown (see Frame)
   int activePage = 0;
   int pageBytes = kBiosPageBytes;
   int crtStart = 0;            // display start address in cells (SHAKE)

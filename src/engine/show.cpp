@@ -98,6 +98,13 @@ void NoteLineWithoutWait(Show& show, uint64_t waitsSeen, int line, int previousL
   b.sliceNs = NowNs(m);
 }
 
+// The label of the page shown, for the frontends' status line and title.
+void NotePageLabel(Machine& m, const std::string& label) {
+  std::array<char, 40> a{};
+  std::copy_n(label.begin(), std::min(label.size(), a.size() - 1), a.begin());
+  if (a != m.pageLabel) m.pageLabel = a;
+}
+
 }  // namespace
 
 void RunLines(Show& show) {
@@ -137,6 +144,7 @@ void RunLines(Show& show) {
     else
       DispatchLine(show);
     ++show.linesRun;
+    NotePageLabel(m, show.pages.currentLabel);
     uint64_t work = std::max<uint64_t>(1, show.source.linesRead - readBefore);
     if (NowNs(m) != before) {
       show.linesWithoutTime = 0;

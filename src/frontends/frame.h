@@ -26,6 +26,9 @@ struct Frame {
   int mouseY = 0;
   bool mouseVisible = false;
   bool mono = false;
+  // The label line of the page shown, for a status line or a window title
+  // (code page 437, cut to 39 characters; empty before any label).
+  std::array<char, 40> label{};
 };
 
 enum class InputKind : uint8_t {

@@ -1,4 +1,6 @@
 // The frontend interface: one switch per function over the frontend kinds.
+// The web player (frontend_web.cpp) has its own; here the web kind never
+// runs.
 #include "frontends/frontend.h"
 
 namespace textshow {
@@ -11,6 +13,8 @@ int64_t FrontendNow(Frontend& f) {
       return TerminalNow(f.terminal);
     case FrontendKind::Window:
       return WindowNow(f.window);
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return 0;
 }
@@ -26,6 +30,8 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
     case FrontendKind::Window:
       WindowPresent(f.window, frame);
       return;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 
@@ -37,6 +43,8 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
       return TerminalWait(f.terminal, deadlineNs);
     case FrontendKind::Window:
       return WindowWait(f.window, deadlineNs);
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return {};
 }
@@ -49,6 +57,8 @@ WaitOutcome FrontendPoll(Frontend& f) {
       return TerminalPoll(f.terminal);
     case FrontendKind::Window:
       return WindowPoll(f.window);
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return {};
 }
@@ -62,6 +72,8 @@ void FrontendSuspend(Frontend& f) {
       return;
     case FrontendKind::Window:
       return;  // the command runs in the terminal the show started from
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 
@@ -75,6 +87,8 @@ void FrontendResume(Frontend& f) {
     case FrontendKind::Window:
       WindowResume(f.window);
       return;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 
@@ -85,6 +99,8 @@ bool FrontendRealClock(const Frontend& f) {
     case FrontendKind::Terminal:
     case FrontendKind::Window:
       return true;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return true;
 }
@@ -96,6 +112,8 @@ bool FrontendIsInteractive(const Frontend& f) {
     case FrontendKind::Terminal:
     case FrontendKind::Window:
       return true;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return false;
 }
@@ -108,6 +126,8 @@ RunAnswer FrontendAskRun(Frontend& f, std::string_view command) {
       return TerminalAskRun(f.terminal, command);
     case FrontendKind::Window:
       return WindowAskRun(f.window, command);
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return RunAnswer::Skip;
 }
@@ -122,6 +142,8 @@ void FrontendClose(Frontend& f) {
     case FrontendKind::Window:
       WindowClose(f.window);
       return;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 
@@ -133,6 +155,8 @@ bool FrontendPlaysAudio(const Frontend& f) {
       return f.terminal.audio.open;
     case FrontendKind::Window:
       return f.window.audio.open;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
   return false;
 }
@@ -147,6 +171,8 @@ void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
     case FrontendKind::Window:
       AudioDeviceQueue(f.window.audio, samples, count);
       return;
+    case FrontendKind::Web:
+      break;  // the web player only
   }
 }
 

@@ -9,17 +9,21 @@
 #include "frontends/frame.h"
 #include "frontends/headless.h"
 #include "frontends/terminal.h"
+#include "frontends/web.h"
 #include "frontends/window.h"
 
 namespace textshow {
 
-enum class FrontendKind : uint8_t { Headless, Terminal, Window };
+// Web is the page of the web player (built to WebAssembly, where the
+// terminal and the window are not: frontend_web.cpp is its interface).
+enum class FrontendKind : uint8_t { Headless, Terminal, Window, Web };
 
 struct Frontend {
   FrontendKind kind = FrontendKind::Headless;
   HeadlessState headless;
   TerminalState terminal;
   WindowState window;
+  WebState web;
 };
 
 // Nanoseconds since the program started, on the frontend's clock.

@@ -249,7 +249,13 @@ void QuerySize(TerminalState& t) {
 void Draw(TerminalState& t) {
   if (!t.haveLast) return;
   t.drawnBlinkVisible = BlinkPhaseAt(TerminalNow(t)).textOn;
-  std::string bytes = RenderFrame(t.render, t.last, t.width, t.height, t.drawnBlinkVisible, t.tier);
+  TermScreen screen = ComposeScreen(t.last, t.width, t.height, t.drawnBlinkVisible);
+  if (t.status) {
+    int64_t now = TerminalNow(t);
+    t.statusSecond = now / 1000000000;
+    PutStatusLine(screen, StatusLineText(t.last, now));
+  }
+  std::string bytes = RenderScreen(t.render, screen, t.tier);
   g.styledCursor = t.render.cursorStyled ? 1 : 0;
   WriteFully(t.outFd, bytes);
 }
@@ -412,6 +418,7 @@ bool TerminalOpen(TerminalState& t, const TerminalOptions& options, std::string&
   t = TerminalState{};
   t.tier = options.colors ? *options.colors : DetectColorTier(CurrentColorEnvironment());
   t.mouse = options.mouse;
+  t.status = options.status;
   t.outFd = STDOUT_FILENO;
   if (isatty(STDIN_FILENO)) {
     t.inFd = STDIN_FILENO;
@@ -493,8 +500,11 @@ WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
     }
     int64_t now = TerminalNow(t);
     if (now >= deadlineNs) return out;
-    if (t.taken && t.lastBlinks && BlinkPhaseAt(now).textOn != t.drawnBlinkVisible) Draw(t);
+    bool statusDue = t.status && StatusLineShown(t.width, t.height) && now / 1000000000 != t.statusSecond;
+    if (t.taken && ((t.lastBlinks && BlinkPhaseAt(now).textOn != t.drawnBlinkVisible) || statusDue)) Draw(t);
     int64_t wake = deadlineNs;
+    if (t.taken && t.status && StatusLineShown(t.width, t.height))
+      wake = std::min(wake, (now / 1000000000 + 1) * 1000000000);
     if (t.taken && t.lastBlinks) wake = std::min(wake, NextTextBlinkChangeNs(now));
     int64_t pending = PendingDeadline(t.decoder);
     if (pending != kNoPending) wake = std::min(wake, pending);

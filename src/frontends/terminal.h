@@ -22,6 +22,7 @@ struct TerminalOptions {
   std::optional<ColorTier> colors;  // --colors; nothing: as the environment says
   bool mouse = true;                // ask the terminal for mouse reports
   bool audio = true;                // play the show's sound on the sound device
+  bool status = true;               // a status line below the page where there is room (--no-status: none)
 };
 
 struct TerminalState {
@@ -30,6 +31,8 @@ struct TerminalState {
   bool released = false;  // given back to the normal screen after a question, keyboard still raw
   bool suspended = false; // a command runs
   ColorTier tier = ColorTier::Ansi16;
+  bool status = true;
+  int64_t statusSecond = -1;  // the show time the status line shows, in whole seconds
   bool mouse = true;
   int inFd = -1;          // where keys come from (standard input or /dev/tty); -1: none
   bool ownsInFd = false;

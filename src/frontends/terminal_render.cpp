@@ -262,6 +262,35 @@ TermScreen ComposeScreen(const Frame& frame, int width, int height, bool blinkVi
   return s;
 }
 
+bool StatusLineShown(int width, int height) {
+  ScreenPlacement place = PlaceScreen(width, height);
+  return place.fits && place.top + kFrameRows < height;
+}
+
+void PutStatusLine(TermScreen& screen, const std::u32string& text) {
+  if (!StatusLineShown(screen.width, screen.height)) return;
+  ScreenPlacement place = PlaceScreen(screen.width, screen.height);
+  size_t row = static_cast<size_t>(place.top + kFrameRows) * static_cast<size_t>(screen.width);
+  for (int c = 0; c < kFrameColumns; ++c) {
+    TermCell cell{c < static_cast<int>(text.size()) ? text[static_cast<size_t>(c)] : U' ', 7, 0, false};
+    screen.cells[row + static_cast<size_t>(place.left + c)] = Normalized(cell);
+  }
+}
+
+std::u32string StatusLineText(const Frame& frame, int64_t showNs) {
+  std::u32string text = U" ";
+  for (char c : frame.label) {
+    if (c == 0) break;
+    text += Cp437ToUnicode(static_cast<uint8_t>(c));
+  }
+  int64_t seconds = std::max<int64_t>(0, showNs / 1000000000);
+  std::string time = std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+  text += U"  ";
+  for (char c : time) text += static_cast<char32_t>(c);
+  text += U"   \u2192 \u2193 PgDn next   \u2190 \u2191 PgUp back   Esc end";
+  return text;
+}
+
 bool FrameTextBlinks(const Frame& frame) {
   for (uint16_t cell : frame.cells) {
     if ((cell & 0x8000) && CellLook(cell, frame.mono, true) != CellLook(cell, frame.mono, false)) return true;

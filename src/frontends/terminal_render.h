@@ -73,6 +73,18 @@ TermScreen ComposeScreen(const Frame& frame, int width, int height, bool blinkVi
 // itself).
 bool FrameTextBlinks(const Frame& frame);
 
+// Whether a terminal of this size has a row below the page for a status
+// line.
+bool StatusLineShown(int width, int height);
+
+// Writes the text (cut to the page's width) in grey on black on the row
+// below the page, where there is one; nothing otherwise.
+void PutStatusLine(TermScreen& screen, const std::u32string& text);
+
+// The status line for a frame at a show time: the page's label, the time
+// as minutes and seconds, and the keys that page and end a show.
+std::u32string StatusLineText(const Frame& frame, int64_t showNs);
+
 // What the renderer knows of the terminal: the picture it shows, the SGR
 // state, the cursor position and the cursor's visibility.
 struct TermRenderState {

@@ -59,11 +59,6 @@ constexpr KeyCode kKeypad[] = {
     {SDLK_KP_0, 0, 82}, {SDLK_KP_PERIOD, 0, 83},
 };
 
-// Scan codes of the letter keys A-Z.
-constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
 InputEvent KeyEvent(uint8_t ascii, uint8_t scan) {
   InputEvent e;
   e.kind = InputKind::Key;
@@ -431,16 +426,8 @@ std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers) {
     if (k.key == keycode) return KeyEvent(k.ascii, k.scan);
   if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && keycode >= SDLK_a && keycode <= SDLK_z) {
     int letter = keycode - SDLK_a;
-    return KeyEvent(static_cast<uint8_t>(letter + 1), kLetterScan[letter]);
+    return KeyEvent(static_cast<uint8_t>(letter + 1), LetterScanCode(letter));
   }
-  return std::nullopt;
-}
-
-std::optional<InputEvent> PcKeyForText(char32_t codePoint) {
-  if (codePoint == U' ') return KeyEvent(32, 0x39);
-  if (codePoint > 0x20 && codePoint < 0x7F) return KeyEvent(static_cast<uint8_t>(codePoint), 0);
-  for (int code = 0x80; code <= 0xFF; ++code)
-    if (Cp437ToUnicode(static_cast<uint8_t>(code)) == codePoint) return KeyEvent(static_cast<uint8_t>(code), 0);
   return std::nullopt;
 }
 
@@ -585,6 +572,7 @@ bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) desktop = {0, 0, 1024, 768};
   int width = 0, height = 0;
   InitialWindowSize(desktop.w, desktop.h, w.integerScale, width, height);
+  w.title = options.title;
   w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!w.window) {
@@ -646,6 +634,18 @@ void WindowClose(WindowState& w) {
 int64_t WindowNow(WindowState& w) { return MonotonicNs() - w.originNs; }
 
 void WindowPresent(WindowState& w, const Frame& frame) {
+  if (frame.label != w.titleLabel && w.window) {
+    w.titleLabel = frame.label;
+    std::string title = w.title;
+    if (frame.label[0] != 0) {
+      title += " - ";
+      for (char c : frame.label) {
+        if (c == 0) break;
+        AppendUtf8(title, Cp437ToUnicode(static_cast<uint8_t>(c)));
+      }
+    }
+    SDL_SetWindowTitle(w.window, title.c_str());
+  }
   w.frame = frame;
   NoteBlinking(w);
   w.dirty = true;

@@ -12,6 +12,7 @@
 
 #include "frontends/audio_device.h"
 #include "frontends/frame.h"
+#include "frontends/pc_keys.h"
 #include "frontends/raster.h"
 
 struct SDL_Window;
@@ -61,11 +62,6 @@ void OutputPixelToMouse(const PictureLayout& layout, int px, int py, int& mouseX
 // a letter. Printable characters come from text input instead.
 std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers);
 
-// The PC keystroke for a character of text input: printable ASCII as is,
-// other characters through code page 437; nothing for a character the code
-// page lacks.
-std::optional<InputEvent> PcKeyForText(char32_t codePoint);
-
 // The question the window puts when a show asks to run a command: the page
 // with a box over its middle that holds the command (every byte shown as
 // its glyph of the PC's character set, none of them acting as a control
@@ -88,6 +84,8 @@ struct WindowOptions {
 
 struct WindowState {
   SDL_Window* window = nullptr;
+  std::string title;                 // as opened; the page's label follows it
+  std::array<char, 40> titleLabel{};
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* picture = nullptr;    // the 792 x 440 picture
   SDL_Texture* prescaled = nullptr;  // the picture at whole factors, for smooth scaling

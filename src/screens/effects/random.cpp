@@ -8,7 +8,7 @@
 // result is computed in double precision. Rounding to an integer goes to
 // the nearest integer, exactly halfway to the even neighbour.
 #include <array>
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -211,7 +211,19 @@ void ClockSweep(Machine& m, const EffectPages& p) {
   }
 }
 
-float SpiralAngleFactor() { return std::bit_cast<float>(0x3C8EF9D4u); }
+namespace {
+
+// The float whose bits are the given word (std::bit_cast, which the web
+// build's C++ library lacks).
+float FloatFromBits(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+float SpiralAngleFactor() { return FloatFromBits(0x3C8EF9D4u); }
 
 // Five turns of an outward spiral from row 10, column 39, counter-clockwise
 // on the screen, with angle steps of 21, 17, 13, 9 and 5 degrees. The
@@ -221,7 +233,7 @@ float SpiralAngleFactor() { return std::bit_cast<float>(0x3C8EF9D4u); }
 // separately, so a block off the screen shrinks to a line or a corner cell
 // on the nearest edge.
 std::vector<SpiralBlock> SpiralBlocks(float angleFactor) {
-  const float radiusFactor = std::bit_cast<float>(0x3CFA4FA5u);
+  const float radiusFactor = FloatFromBits(0x3CFA4FA5u);
   std::vector<SpiralBlock> blocks;
   int stepDeg = 21;
   int base = 3;

@@ -1,0 +1,238 @@
+// The exported page played in headless Chromium from a file:// URL: the
+// first page's picture against the rasterizer's picture of the headless
+// run at the same point, keys and clicks through the demo's first pages,
+// ESC and the end card, play again, and the page's audio against the WAV
+// of a headless run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "app/carrier.h"
+#include "app/demo.h"
+#include "audio_support.h"
+#include "browser_support.h"
+#include "show_runner.h"
+#include "test_support.h"
+#include "web_support.h"
+
+namespace textshow {
+namespace {
+
+using testing::Browser;
+
+// The page in a browser; skips the test where Chromium or the web player
+// is missing.
+struct PageInBrowser {
+  Browser browser;
+  bool ok = false;
+  std::string error;
+  ~PageInBrowser() { testing::StopBrowser(browser); }
+};
+
+bool OpenPage(PageInBrowser& p, const std::filesystem::path& page) {
+  if (!testing::StartBrowser(p.browser, p.error)) return false;
+  std::string url = "file://" + page.string() + "#pixels,test";
+  return testing::BrowserCall(p.browser, "Page.navigate", "{\"url\": " + testing::JsonQuote(url) + "}", p.error)
+      .has_value();
+}
+
+#define SKIP_WITHOUT_BROWSER()                                                    \
+  do {                                                                            \
+    if (!testing::HaveWebPlayer()) GTEST_SKIP() << "built without emscripten";    \
+    if (testing::FindChromium().empty()) GTEST_SKIP() << "chromium is missing";   \
+  } while (0)
+
+std::string PageState(Browser& b, const std::string& field) {
+  std::string error;
+  auto v = testing::Evaluate(b, "JSON.stringify(textshowPage.state()." + field + ")", error);
+  return v ? v->string : error;
+}
+
+// Waits until the page waits for the viewer for the n-th time with the
+// cells given.
+bool WaitForViewerWait(Browser& b, int n, const std::string& cellsHex, std::string& error) {
+  std::string condition = "textshowPage.state().waitingForViewer && textshowPage.state().viewerWaits >= " +
+                          std::to_string(n) + " && textshowPage.cellsHex() === '" + cellsHex + "'";
+  return testing::WaitUntilTrue(b, condition, std::chrono::seconds(30), error);
+}
+
+TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
+  SKIP_WITHOUT_BROWSER();
+  testing::TempDir dir;
+  DemoFolder demo;
+  std::string error;
+  ASSERT_TRUE(MakeDemoFolder(demo, error)) << error;
+  std::string carrier = demo.path + "/" + kDemoCarrier;
+  std::ostringstream err;
+  WebPageOptions o;
+  o.carrier = carrier;
+  o.output = (dir.path / "demo.html").string();
+  ASSERT_EQ(WriteWebPage(o, err), 0) << err.str();
+
+  PageInBrowser page;
+  ASSERT_TRUE(OpenPage(page, o.output)) << page.error;
+  Browser& b = page.browser;
+
+  // The first page: the screenshot at the page's own pixels is the
+  // rasterizer's picture of the headless run's display at its first wait
+  // for the viewer, in one of the two blink phases.
+  testing::HeadlessResult first = testing::RunHeadless(carrier, "");
+  ASSERT_EQ(first.status, 4);
+  ASSERT_TRUE(WaitForViewerWait(b, 1, testing::CellsHex(first.frame), error)) << error;
+  auto shot = testing::Screenshot(b, 0, 0, kPictureWidth, kPictureHeight, error);
+  ASSERT_TRUE(shot) << error;
+  ASSERT_EQ(shot->width, kPictureWidth);
+  ASSERT_EQ(shot->height, kPictureHeight);
+  bool same = false;
+  int firstDiffering = -1;
+  for (bool on : {true, false}) {
+    RgbImage want = RasterizePicture(first.frame, BlinkPhase{on, on});
+    if (want.rgb == shot->rgb) {
+      same = true;
+      break;
+    }
+    for (size_t i = 0; i < want.rgb.size() && firstDiffering < 0; ++i)
+      if (want.rgb[i] != shot->rgb[i]) firstDiffering = static_cast<int>(i / 3);
+  }
+  EXPECT_TRUE(same) << "first differing pixel at x " << firstDiffering % kPictureWidth << ", y "
+                    << firstDiffering / kPictureWidth;
+
+  // A click and a key through the next pages (the menu, then the first
+  // page of the effects), each checked against the headless run with the
+  // same input.
+  struct Step {
+    const char* name;  // as --keys names it
+    const char* key;   // as the browser names it ("" for a click)
+    const char* code;
+    const char* text;
+    int keyCode;
+  };
+  const Step steps[] = {
+      {"MouseRight", "", "", "", 0},
+      {"1", "1", "Digit1", "1", 49},
+  };
+  std::string keys;
+  int waits = std::stoi(PageState(b, "viewerWaits"));
+  for (const Step& s : steps) {
+    keys += (keys.empty() ? "" : ",") + std::string(s.name);
+    testing::HeadlessResult want = testing::RunHeadless(carrier, keys);
+    ASSERT_EQ(want.status, 4) << s.name;
+    if (*s.key)
+      ASSERT_TRUE(testing::PressKey(b, s.key, s.code, s.text, s.keyCode, error)) << s.name << ": " << error;
+    else
+      ASSERT_TRUE(testing::ClickAt(b, kBorderWidth + 4, kBorderHeight + 8, "right", error)) << s.name << ": " << error;
+    ASSERT_TRUE(WaitForViewerWait(b, waits + 1, testing::CellsHex(want.frame), error))
+        << "after " << keys << ": " << error;
+    waits = std::stoi(PageState(b, "viewerWaits"));
+  }
+
+  // ESC ends the show: the end card, and the show's end as the player's
+  // (status 0).
+  ASSERT_TRUE(testing::PressKey(b, "Escape", "Escape", "", 27, error)) << error;
+  ASSERT_TRUE(testing::WaitUntilTrue(b, "textshowPage.state().ended && document.getElementById('card').classList.contains('shown')",
+                                     std::chrono::seconds(30), error))
+      << error;
+  EXPECT_EQ(PageState(b, "status"), "0");
+
+  // Play again starts the show from its beginning.
+  ASSERT_TRUE(testing::Evaluate(b, "document.getElementById('again').click(), true", error)) << error;
+  ASSERT_TRUE(testing::WaitUntilTrue(b, "textshowPage.state().runs === 2 && !textshowPage.state().ended",
+                                     std::chrono::seconds(10), error))
+      << error;
+  ASSERT_TRUE(WaitForViewerWait(b, waits + 1, testing::CellsHex(first.frame), error)) << error;
+}
+
+// The notes of a recording: runs of samples louder than a small threshold,
+// as first and last sample, split where it stays quiet for a while.
+std::vector<std::pair<size_t, size_t>> Notes(const std::vector<int16_t>& s) {
+  std::vector<std::pair<size_t, size_t>> notes;
+  bool in = false;
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (std::abs(s[i]) > 200) {
+      if (!in) first = i;
+      in = true;
+      last = i;
+    } else if (in && i - last > 200) {
+      notes.emplace_back(first, last);
+      in = false;
+    }
+  }
+  if (in) notes.emplace_back(first, last);
+  return notes;
+}
+
+// The correlation of a's and b's sounding parts laid over each other with
+// b moved by lag samples.
+double Correlation(const std::vector<int16_t>& a, size_t fa, const std::vector<int16_t>& b, size_t fb, size_t n,
+                   int lag) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    int64_t j = static_cast<int64_t>(fb + i) + lag;
+    if (fa + i >= a.size() || j < 0 || static_cast<size_t>(j) >= b.size()) break;
+    double x = a[fa + i], y = b[static_cast<size_t>(j)];
+    ab += x * y;
+    aa += x * x;
+    bb += y * y;
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+TEST(WebBrowser, PageAudioIsTheHeadlessRunsWav) {
+  SKIP_WITHOUT_BROWSER();
+  testing::TempDir dir;
+  // The first note warms the player up: a browser compiles WebAssembly
+  // functions at their first call, which makes the first tone start late
+  // (and, since no tone starts in the past, shorter), so it is not compared.
+  std::string script = "PLAY T180 L16 O2 C\r\nPLAY T180 L8 O3 C E G > C < G E C\r\nWAIT\r\n";
+  std::vector<uint8_t> carrier = PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
+  std::filesystem::path exe = dir.path / "TUNE.EXE";
+  testing::WriteBytes(exe, std::string(carrier.begin(), carrier.end()));
+  std::string wav = (dir.path / "tune.wav").string();
+  testing::HeadlessResult headless = testing::RunHeadless(exe.string(), "", wav);
+  ASSERT_EQ(headless.status, 4);
+  std::vector<int16_t> want = testing::ReadWavSamples(wav);
+  std::vector<std::pair<size_t, size_t>> wantNotes = Notes(want);
+  ASSERT_EQ(wantNotes.size(), 8u) << "the headless run's notes";
+
+  std::ostringstream err;
+  WebPageOptions o;
+  o.carrier = exe.string();
+  o.output = (dir.path / "tune.html").string();
+  ASSERT_EQ(WriteWebPage(o, err), 0) << err.str();
+  PageInBrowser page;
+  ASSERT_TRUE(OpenPage(page, o.output)) << page.error;
+  Browser& b = page.browser;
+  std::string error;
+  ASSERT_TRUE(WaitForViewerWait(b, 1, testing::CellsHex(headless.frame), error)) << error;
+  // The samples the page took up to its wait for the viewer, through the
+  // test hook.
+  auto base64 = testing::Evaluate(b, "textshowPage.samplesBase64()", error);
+  ASSERT_TRUE(base64) << error;
+  std::string bytes = testing::DecodeBase64(base64->string);
+  std::vector<int16_t> got(bytes.size() / 2);
+  for (size_t i = 0; i < got.size(); ++i)
+    got[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  std::vector<std::pair<size_t, size_t>> gotNotes = Notes(got);
+  ASSERT_EQ(gotNotes.size(), wantNotes.size()) << "notes in the page's " << got.size() << " samples";
+
+  // Note by note the same wave for the same time: each sounds as long, to
+  // 0.3 % (a tone cannot start in the past, and the browser's clock, in
+  // steps of 0.1 ms, may move on between the player's reading of the time
+  // for a note and the tone's start), and laid over each other they match. Where a note
+  // begins follows the page's clock, which wakes the player a few
+  // milliseconds apart from the virtual clock's exact times.
+  for (size_t i = 1; i < wantNotes.size(); ++i) {
+    auto [wf, wl] = wantNotes[i];
+    auto [gf, gl] = gotNotes[i];
+    EXPECT_NEAR(static_cast<double>(gl - gf), static_cast<double>(wl - wf), 0.003 * static_cast<double>(wl - wf))
+        << "note " << i + 1;
+    double best = 0;
+    for (int lag = -2; lag <= 2; ++lag) best = std::max(best, Correlation(want, wf, got, gf, wl - wf, lag));
+    EXPECT_GT(best, 0.95) << "note " << i + 1 << ": correlation of the page's samples with the WAV's";
+  }
+}
+
+}  // namespace
+}  // namespace textshow
