@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +20,17 @@
 namespace bench {
 
 inline constexpr int kEffects = 37;
+
+// A fresh folder under /tmp for a benchmark's files; an empty path (and
+// the reason on standard error) when none can be made.
+inline std::filesystem::path MakeBenchFolder() {
+  char pattern[] = "/tmp/textshow-bench-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  return pattern;
+}
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -61,6 +74,39 @@ inline void WriteEffectsShow(const std::filesystem::path& dir, bool striped, int
   script += ending;
   std::vector<uint8_t> carrier = textshow::PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
   WriteFile(dir / "SHOW.EXE", std::string(carrier.begin(), carrier.end()));
+}
+
+// The time (ms) and text of each line of a trace.
+struct TraceLine {
+  double ms;
+  std::string text;
+};
+
+inline std::vector<TraceLine> ReadTrace(const std::filesystem::path& path) {
+  std::vector<TraceLine> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t t = line.find("\"t\": ");
+    size_t text = line.find("\"text\": \"");
+    if (t == std::string::npos || text == std::string::npos) continue;
+    std::string body = line.substr(text + 9);
+    body = body.substr(0, body.rfind('"'));
+    lines.push_back({std::atof(line.c_str() + t + 5), body});
+  }
+  return lines;
+}
+
+// When each effect of the effects show began (its LOAD line was read) and
+// when the line after the last one began; empty when the trace does not
+// hold them all.
+inline std::vector<double> EffectStarts(const std::vector<TraceLine>& trace) {
+  std::vector<double> starts;
+  for (const TraceLine& l : trace) {
+    if (l.text.rfind("LOAD ", 0) == 0 || (!starts.empty() && starts.size() == kEffects)) starts.push_back(l.ms);
+  }
+  if (starts.size() != kEffects + 1) starts.clear();
+  return starts;
 }
 
 // Runs a program in dir with standard input and output on /dev/null;

@@ -5,7 +5,10 @@
 // frame at every wait into a frames file (--every-wait --frames), and a
 // plain run that records nothing. Targets: at least 1000 x and 5000 x.
 //
-//   textshow_bench_headless [runs]
+//   textshow_bench_headless [runs [textshow]]
+//
+// runs: 7 unless given; textshow: another build of the program to measure
+// (an older one, to compare).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,16 +47,12 @@ struct Mode {
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 7;
   if (runs < 1) {
-    std::fprintf(stderr, "usage: textshow_bench_headless [runs]\n");
+    std::fprintf(stderr, "usage: textshow_bench_headless [runs [textshow]]\n");
     return 2;
   }
-  const std::string binary = TEXTSHOW_BINARY;
-  char pattern[] = "/tmp/textshow-bench-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  fs::path dir = pattern;
+  const std::string binary = argc > 2 ? argv[2] : TEXTSHOW_BINARY;
+  fs::path dir = bench::MakeBenchFolder();
+  if (dir.empty()) return 1;
   bench::WriteEffectsShow(dir, true, kRounds, "STOP\r\n");
 
   // The show's time, from a traced run (the virtual clock does not depend

@@ -52,43 +52,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::EffectStarts;
 using bench::kEffects;
+using bench::ReadTrace;
+using bench::TraceLine;
 using bench::Run;
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 constexpr double kPauseSeconds = 10.0;
-
-// The times of the trace lines, in ms, by the line's text.
-struct TraceLine {
-  double ms;
-  std::string text;
-};
-
-std::vector<TraceLine> ReadTrace(const fs::path& path) {
-  std::vector<TraceLine> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t t = line.find("\"t\": ");
-    size_t text = line.find("\"text\": \"");
-    if (t == std::string::npos || text == std::string::npos) continue;
-    std::string body = line.substr(text + 9);
-    body = body.substr(0, body.rfind('"'));
-    lines.push_back({std::atof(line.c_str() + t + 5), body});
-  }
-  return lines;
-}
-
-// When each effect began (its LOAD line was read) and when the PAUSE
-// began; empty when the trace does not hold them all.
-std::vector<double> EffectStarts(const std::vector<TraceLine>& trace) {
-  std::vector<double> starts;
-  for (const TraceLine& l : trace) {
-    if (l.text.rfind("LOAD ", 0) == 0 || l.text == "PAUSE") starts.push_back(l.ms);
-  }
-  if (starts.size() != kEffects + 1) starts.clear();
-  return starts;
-}
 
 // CPU time of every thread of a process, in ns (from the scheduler's
 // statistics, which count nanoseconds; the clock ticks of /proc/PID/stat
@@ -184,12 +155,8 @@ int main(int argc, char** argv) {
   }
   const std::string binary = TEXTSHOW_BINARY;
 
-  char pattern[] = "/tmp/textshow-bench-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  fs::path dir = pattern;
+  fs::path dir = bench::MakeBenchFolder();
+  if (dir.empty()) return 1;
   bench::WriteEffectsShow(dir, screens == "striped", 1, "PAUSE\r\nSTOP\r\n");
 
   // The nominal times: the same show headless, on the virtual clock.

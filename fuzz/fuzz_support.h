@@ -14,11 +14,11 @@
 namespace textshow::fuzz {
 
 // One run lasts at most this much virtual time and this many lines, and
-// stops earlier when this many lines let no time pass: a few thousand runs
+// stops earlier when this many lines let no time pass: about a thousand runs
 // a second instead of one run that plays for minutes.
-inline constexpr int64_t kMaxVirtualMs = 2000;
-inline constexpr uint64_t kMaxLines = 500;
-inline constexpr uint64_t kMaxLinesWithoutTime = 200;
+inline constexpr int64_t kMaxVirtualMs = 500;
+inline constexpr uint64_t kMaxLines = 200;
+inline constexpr uint64_t kMaxLinesWithoutTime = 100;
 
 // The demo's screens, library, sounds and music as a folder in memory,
 // made once for the whole fuzzing run.

@@ -4,6 +4,8 @@
 #include "console/clock.h"
 #include "audio_support.h"
 #include "console/console.h"
+#include "console/input.h"
+#include "sound/sound.h"
 #include "frontends/headless.h"
 #include "test_support.h"
 
@@ -84,6 +86,69 @@ TEST(Clock, DelaysBehindTimeStillMoveTheChainOn) {
   for (int step = 1; step <= 5; ++step) {
     Delay(m, 3, 0);  // 3.7 ms each: all five deadlines lie before now
     EXPECT_EQ(m.clock.lastDeadlineNs, from + step * DelayUnitsToNs(3)) << step;
+  }
+}
+
+// Sequences of waits whose lengths the show gives, for the chain below.
+enum class Sequence { Sleeps, Delays, DelaysAroundAStall, SleepEndedByAKey };
+
+void RunSequence(Machine& m, Sequence s) {
+  switch (s) {
+    case Sequence::Sleeps:
+      for (int i = 0; i < 10; ++i) SleepSeconds(m, 1);
+      return;
+    case Sequence::Delays:
+      for (int i = 0; i < 10; ++i) Delay(m, 44, 0);
+      return;
+    case Sequence::DelaysAroundAStall:
+      for (int i = 0; i < 3; ++i) Delay(m, 44, 0);
+      m.frontend.headless.nowNs += 200000000;  // the program stood still for 200 ms
+      for (int i = 0; i < 3; ++i) Delay(m, 44, 0);
+      return;
+    case Sequence::SleepEndedByAKey:
+      Delay(m, 44, 0);
+      SleepSeconds(m, 5);  // a key at 60 ms ends it
+      ReadKey(m);
+      for (int i = 0; i < 3; ++i) Delay(m, 44, 0);
+      return;
+  }
+}
+
+// On the real clock every wait whose length the show gives starts where the
+// one before it was due to end, so that wake-ups that come late do not add
+// up: a sequence ends one wake-up's lateness after its nominal end (the
+// virtual clock's). After a stall, and after a key ended a wait, the chain
+// starts again from the moment the program goes on. (The clock here is the
+// virtual one, standing for a real one that wakes late.)
+TEST(Clock, ShowGivenWaitsAreChainedOnTheirDeadlines) {
+  constexpr int64_t kLateNs = 1500000;
+  struct Case {
+    const char* name;
+    Sequence sequence;
+    int64_t extraNs;  // over the nominal end
+    bool key;         // a key comes at 60 ms
+  };
+  const Case cases[] = {
+      {"ten SLEEP 1", Sequence::Sleeps, kLateNs, false},
+      {"ten delays of a tick", Sequence::Delays, kLateNs, false},
+      // The stall is nominal time too; the three delays after it start
+      // from the late moment the stall ended at.
+      {"delays around a stall", Sequence::DelaysAroundAStall, 2 * kLateNs, false},
+      // The key's moment, and the delays from the late moment it came at
+      // (not from the deadline before the SLEEP, however near).
+      {"a SLEEP ended by a key", Sequence::SleepEndedByAKey, 2 * kLateNs, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScheduledEvent> key;
+    if (c.key) key.push_back({60000000, *KeyNameEvent("x")});
+    Machine nominal = MakeTestMachine();
+    HeadlessSetEvents(nominal.frontend.headless, key);
+    RunSequence(nominal, c.sequence);
+    Machine late = MakeTestMachine();
+    HeadlessSetEvents(late.frontend.headless, key);
+    late.frontend.headless.simulatedLateNs = kLateNs;
+    RunSequence(late, c.sequence);
+    EXPECT_EQ(NowNs(late), NowNs(nominal) + c.extraNs) << c.name;
   }
 }
 

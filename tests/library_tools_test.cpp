@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "cli_runner.h"
 #include "authoring/library_entries.h"
 #include "authoring/screen_formats.h"
 #include "authoring/screen_text.h"
@@ -17,19 +18,8 @@ namespace {
 
 using testing::TempDir;
 
-struct CliRun {
-  int status = 0;
-  std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  CliRun r;
-  r.status = RunTextshow(args, out, err, false);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using testing::CliRun;
+using testing::RunCli;
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
   std::string s = testing::ReadText(p);

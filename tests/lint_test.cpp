@@ -9,6 +9,7 @@
 
 #include "app/carrier.h"
 #include "app/cli.h"
+#include "cli_runner.h"
 #include "authoring/lint.h"
 #include "authoring/voc_writer.h"
 #include "screen_fixtures.h"
@@ -214,19 +215,8 @@ TEST(Lint, ReadsLinesAsThePlayerDoes) {
   }
 }
 
-struct CliRun {
-  int status = 0;
-  std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  CliRun r;
-  r.status = RunTextshow(args, out, err, false);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using testing::CliRun;
+using testing::RunCli;
 
 TEST(LintCommand, ReportsInTheCompilerStyleAndExitsByTheWorst) {
   ShowFolder folder;

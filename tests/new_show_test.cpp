@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "cli_runner.h"
 #include "show_runner.h"
 #include "test_support.h"
 
@@ -13,19 +14,8 @@ namespace {
 
 using testing::TempDir;
 
-struct CliRun {
-  int status = 0;
-  std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  CliRun r;
-  r.status = RunTextshow(args, out, err, false);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using testing::CliRun;
+using testing::RunCli;
 
 TEST(NewShow, LintsCleanAndPlays) {
   TempDir dir;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "cli_runner.h"
 #include "authoring/ansi_art.h"
 #include "authoring/png_file.h"
 #include "authoring/sauce.h"
@@ -351,19 +352,8 @@ TEST(AnsiArt, ArtThatIsNoScreenIsRefused) {
   EXPECT_TRUE(ReadAnsiArt(Bytes("X" + ending), error)) << error;
 }
 
-struct CliRun {
-  int status = 0;
-  std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  CliRun r;
-  r.status = RunTextshow(args, out, err, false);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
+using testing::CliRun;
+using testing::RunCli;
 
 void WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

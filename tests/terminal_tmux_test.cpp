@@ -18,6 +18,7 @@
 #include "app/carrier.h"
 #include "frontends/cp437.h"
 #include "screen_fixtures.h"
+#include "audio_support.h"
 #include "test_support.h"
 
 namespace textshow {
@@ -226,7 +227,8 @@ std::vector<Cell> StripedPage(bool blocks) {
 std::vector<std::string> PaneLinesOf(const std::vector<Cell>& page);
 
 // Effects that uncover the page a column or a scattered cell at a time (the
-// renderer's line feeds, backspaces and short moves) end on exactly the
+// renderer's line feeds, backspaces and short moves), and the slides and
+// pushes up and down (the renderer's scrolled bands), end on exactly the
 // page in a real terminal.
 TEST(TerminalTmux, EffectsEndOnThePage) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
@@ -237,8 +239,9 @@ TEST(TerminalTmux, EffectsEndOnThePage) {
     const char* load;
     bool blocks;
   };
-  const Case cases[] = {{"LOAD A.SCR 7", false}, {"LOAD B.SCR 13", true}, {"LOAD A.SCR 6", false},
-                        {"LOAD B.SCR 23", true}};
+  const Case cases[] = {{"LOAD A.SCR 7", false},  {"LOAD B.SCR 13", true}, {"LOAD A.SCR 6", false},
+                        {"LOAD B.SCR 23", true},  {"LOAD A.SCR 4", false}, {"LOAD B.SCR 5", true},
+                        {"LOAD A.SCR 34", false}, {"LOAD B.SCR 35", true}};
   // Each page stays two seconds: time enough to see it, with no key to
   // race the show's own handling of the keyboard.
   std::vector<std::string> script = {"FXDELAY 0"};
@@ -571,6 +574,42 @@ TEST(TerminalTmux, RunAsksTheViewer) {
   int questions = 0;
   for (size_t at = screen.find("Run it?"); at != std::string::npos; at = screen.find("Run it?", at + 1)) ++questions;
   EXPECT_EQ(questions, 3) << screen;
+}
+
+// A run ended by a signal or Ctrl+C leaves its files complete: every
+// trace line so far, and a WAV file whose header gives its true sizes.
+TEST(TerminalTmux, SignalLeavesTheTraceAndTheWavComplete) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* name;
+    std::string keys;  // sent when not empty
+    int signal;        // sent otherwise
+  };
+  const Case cases[] = {{"ctrl+c", "C-c", 0}, {"SIGTERM", "", SIGTERM}, {"SIGHUP", "", SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxShow t;
+    t.Start(CrLf({"AT 5,10", "PRINT \"waiting\"", "SOUND 5", "SLEEP 0"}), {"--trace", "trace.jsonl", "--wav", "out.wav"},
+            "export SDL_AUDIODRIVER=dummy");
+    ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "waiting")) << t.Capture();
+    // The trace is written line by line: the SOUND is over, the SLEEP waits.
+    ASSERT_TRUE(t.WaitFor([&] {
+      return testing::ReadText(t.dir.path / "trace.jsonl").find("SLEEP 0") != std::string::npos;
+    }));
+    if (!c.keys.empty()) {
+      t.Keys(c.keys);
+    } else {
+      int pid = t.Pid();
+      ASSERT_GT(pid, 0);
+      kill(pid, c.signal);
+    }
+    EXPECT_EQ(t.WaitForExit(), 128 + (c.signal ? c.signal : SIGINT)) << t.Capture();
+    t.ExpectRestored();
+    std::string trace = testing::ReadText(t.dir.path / "trace.jsonl");
+    EXPECT_NE(trace.find("\"line\": 4, \"text\": \"SLEEP 0\"}\n"), std::string::npos) << trace;
+    std::vector<int16_t> samples = testing::ReadWavSamples(t.dir.path / "out.wav");
+    EXPECT_GT(samples.size(), 48000u * 4 / 10);  // at least the SOUND (0.44 s)
+  }
 }
 
 // The demo's private folder goes whatever ends the show in a terminal:

@@ -178,6 +178,70 @@ TEST(TerminalVterm, NoticeAndBackAfterAResize) {
   }
 }
 
+// Frames that are the one before moved up or down within a band of rows
+// (a slide, a push, rows rolling in a box): the renderer scrolls the band
+// and draws only the rows that are new; after each frame the emulator
+// shows exactly the frame, and the scrolling region is the whole screen
+// again.
+TEST(TerminalVterm, ScrolledBandsShowExactly) {
+  struct Case {
+    const char* name;
+    int top, bottom;  // page rows of the band, 0-based
+    int step;         // rows a frame moves: up > 0, down < 0
+    int width, height;
+    ColorTier tier;
+  };
+  const Case cases[] = {
+      {"whole page up", 0, 24, 1, 80, 25, ColorTier::TrueColor},
+      {"whole page down", 0, 24, -1, 80, 25, ColorTier::Palette256},
+      {"whole page up by three, centred", 0, 24, 3, 100, 30, ColorTier::TrueColor},
+      {"band up, centred", 4, 15, 1, 100, 30, ColorTier::Ansi16},
+      {"band down by two", 6, 20, -2, 80, 25, ColorTier::TrueColor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emulator e(c.width, c.height);
+    TermRenderState st;
+    Frame f = Patterned(false);
+    e.Feed(RenderFrame(st, f, c.width, c.height, true, c.tier));
+    ExpectScreenShows(e, ComposeScreen(f, c.width, c.height, true), c.tier);
+    int n = c.step > 0 ? c.step : -c.step;
+    bool scrolled = false;
+    for (int frame = 0; frame < 6; ++frame) {
+      // The band moves; the rows it uncovers get new cells.
+      Frame next = f;
+      for (int r = c.top; r <= c.bottom; ++r) {
+        int from = r + c.step;
+        for (int col = 0; col < kFrameColumns; ++col) {
+          size_t at = static_cast<size_t>(r * kFrameColumns + col);
+          next.cells[at] = from >= c.top && from <= c.bottom
+                               ? f.cells[static_cast<size_t>(from * kFrameColumns + col)]
+                               : static_cast<uint16_t>(('A' + frame + col) % 128 | ((0x1E + r + frame) & 0x7F) << 8);
+        }
+      }
+      f = next;
+      std::string bytes = RenderFrame(st, f, c.width, c.height, true, c.tier);
+      std::string scroll = "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + (c.step > 0 ? "S" : "T");
+      scrolled = scrolled || bytes.find(scroll) != std::string::npos;
+      e.Feed(bytes);
+      ExpectScreenShows(e, ComposeScreen(f, c.width, c.height, true), c.tier);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_TRUE(scrolled) << "the band was never scrolled";
+    // The scrolling region is the whole screen again: a line feed on the
+    // last row scrolls the whole screen.
+    VTermState* state = vterm_obtain_state(e.vt.get());
+    e.Feed("\x1b[" + std::to_string(c.height) + ";1H\nX");
+    VTermPos pos{};
+    vterm_state_get_cursorpos(state, &pos);
+    EXPECT_EQ(pos.row, c.height - 1);
+    VTermScreenCell top = e.Cell(0, 0);
+    TermScreen want = ComposeScreen(f, c.width, c.height, true);
+    // Row 1 now shows what row 2 showed.
+    EXPECT_EQ(top.chars[0] == 0 ? U' ' : static_cast<char32_t>(top.chars[0]), want.cells[static_cast<size_t>(c.width)].glyph);
+  }
+}
+
 }  // namespace
 }  // namespace textshow
 

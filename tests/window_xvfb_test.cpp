@@ -14,6 +14,7 @@
 
 #include "frontends/raster.h"
 #include "frontends/window.h"
+#include "audio_support.h"
 #include "show_runner.h"
 #include "xvfb_support.h"
 
@@ -597,6 +598,42 @@ TEST(WindowOnXvfb, SmoothScalingKeepsTheCellsAndFourToThree) {
     return wrong.empty();
   });
   EXPECT_EQ(wrong, "");
+}
+
+// The window ended by a signal ends as that signal, as the terminal does,
+// with the trace and the WAV file complete.
+TEST(WindowOnXvfb, SignalEndsTheWindowAsThatSignalWithItsFilesComplete) {
+  SKIP_WITHOUT_XVFB();
+  struct Case {
+    const char* name;
+    int signal;
+  };
+  const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+  for (const Case& c : cases) {
+    testing::VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+    testing::XClient x;
+    ASSERT_TRUE(testing::XConnect(x, display.name));
+    TempDir dir;
+    std::string script = CrLf({"AT 5,10", "PRINT \"waiting\"", "SOUND 5", "SLEEP 0"});
+    RunShowIn(dir, script);  // writes dir/SHOW.EXE
+    std::string wav = (dir.path / "out.wav").string();
+    WindowedShow show;
+    StartWindowedShow(x, display, dir, show, {"--wav", wav});
+    // The trace is written line by line: the SOUND is over, the SLEEP waits.
+    ASSERT_TRUE(PollFor(kPatience, [&] { return testing::ReadText(show.trace).find("SLEEP 0") != std::string::npos; }))
+        << c.name;
+    kill(show.pid, c.signal);
+    std::optional<int> ended = testing::WaitEndingSignal(show.pid, kPatience);
+    ASSERT_TRUE(ended.has_value()) << c.name << ": the show did not end";
+    show.pid = -1;
+    EXPECT_EQ(*ended, c.signal) << c.name << ": " << testing::ReadText(show.output);
+    std::string trace = testing::ReadText(show.trace);
+    EXPECT_NE(trace.find("\"line\": 4, \"text\": \"SLEEP 0\"}\n"), std::string::npos) << c.name << trace;
+    std::vector<int16_t> samples = testing::ReadWavSamples(wav);
+    EXPECT_GT(samples.size(), 48000u * 4 / 10) << c.name;  // at least the SOUND (0.44 s)
+  }
 }
 
 // The window's title names the page shown by its label.

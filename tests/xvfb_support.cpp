@@ -83,6 +83,20 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::
   return pid;
 }
 
+std::optional<int> WaitEndingSignal(pid_t pid, std::chrono::milliseconds limit) {
+  std::optional<int> result;
+  PollFor(limit, [&] {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) {
+      result = r == pid && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      return true;
+    }
+    return false;
+  });
+  return result;
+}
+
 std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds limit) {
   std::optional<int> result;
   PollFor(limit, [&] {

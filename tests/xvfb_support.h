@@ -29,6 +29,10 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::vector<std::
 // signal when a signal ended it), or nothing when it still runs.
 std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds limit);
 
+// Waits for the process to end, at most `limit`: the signal that ended it,
+// 0 when it exited (with any status), nothing when it still runs.
+std::optional<int> WaitEndingSignal(pid_t pid, std::chrono::milliseconds limit);
+
 // Ends the process (SIGTERM, then SIGKILL) and reaps it.
 void StopProcess(pid_t pid);
 

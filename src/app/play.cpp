@@ -17,6 +17,7 @@
 #include "console/errors.h"
 #include "engine/show.h"
 #include "frontends/dump.h"
+#include "frontends/end_signal.h"
 #include "frontends/headless.h"
 #include "frontends/terminal.h"
 #include "frontends/terminal_colors.h"
@@ -180,6 +181,14 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   // are reported before the terminal changes or a window opens at all.
   PlayOptions o = given;
   if (!PrepareShowFile(o, err) || !CheckOutputs(o, err)) return 2;
+  // A signal that ends the run is acted on at the next wait (the terminal
+  // frontend puts its own handlers over these while it holds the terminal).
+  EndSignalHandlers endSignals;
+  CatchEndSignals(endSignals);
+  struct ReleaseSignals {
+    EndSignalHandlers& h;
+    ~ReleaseSignals() { ReleaseEndSignals(h); }
+  } releaseSignals{endSignals};
 
   // A frame's line is 8 KB: a larger buffer writes many of them at once.
   // (Declared first, it outlives the file.)

@@ -6,6 +6,7 @@
 #include "console/audio.h"
 #include "console/errors.h"
 #include "console/input.h"
+#include "frontends/end_signal.h"
 
 namespace textshow {
 
@@ -32,6 +33,12 @@ void Present(Machine& m, const Frame& f) {
   m.present.lastNs = NowNs(m);
 }
 
+// A signal that ends the run, caught during the wait: the run ends here,
+// with its files complete.
+void EndOnSignal() {
+  if (int sig = EndSignalPending()) throw ProgramEnd{128 + sig, "", sig};
+}
+
 void HandleEnd(WaitEnd end) {
   switch (end) {
     case WaitEnd::Reached:
@@ -49,6 +56,7 @@ void PassTime(Machine& m, int64_t deadlineNs) {
   while (NowNs(m) < deadlineNs) {
     WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), false, KeyboardEmpty(m));
     AudioRenderTo(m, NowNs(m));
+    EndOnSignal();
     ApplyInput(m, out.events);
     HandleEnd(out.end);
   }
@@ -71,14 +79,6 @@ void PresentAtWait(Machine& m, int64_t deadlineNs, bool forViewer) {
     PassTime(m, due);
     Present(m, f);
   }
-}
-
-int64_t ChainedStart(Machine& m) {
-  int64_t now = NowNs(m);
-  if (FrontendRealClock(m.frontend) && m.clock.chained && now >= m.clock.lastDeadlineNs &&
-      now - m.clock.lastDeadlineNs <= kChainSlackNs)
-    return m.clock.lastDeadlineNs;
-  return now;
 }
 
 }  // namespace
@@ -107,6 +107,14 @@ int64_t DelayUnitsToNs(int64_t units) {
 
 uint32_t ReadTicks(Machine& m) { return TicksAt(NowNs(m)); }
 
+int64_t WaitStartNs(Machine& m) {
+  int64_t now = NowNs(m);
+  if (FrontendRealClock(m.frontend) && m.clock.chained && now >= m.clock.lastDeadlineNs &&
+      now - m.clock.lastDeadlineNs <= kChainSlackNs)
+    return m.clock.lastDeadlineNs;
+  return now;
+}
+
 void WaitUntil(Machine& m, int64_t deadlineNs) {
   if (deadlineNs <= NowNs(m)) return;
   ++m.clock.waits;
@@ -133,7 +141,7 @@ int32_t CalibrateDelay(Machine&) {
 void Delay(Machine& m, int units, int32_t /*calibration*/) {
   uint16_t n = static_cast<uint16_t>(units);
   if (n == 0) return;
-  int64_t deadline = ChainedStart(m) + DelayUnitsToNs(n);
+  int64_t deadline = WaitStartNs(m) + DelayUnitsToNs(n);
   WaitUntil(m, deadline);
   // A step whose deadline had already passed still moves the chain on, so
   // that the steps after it make up the time; otherwise every later step
@@ -150,12 +158,18 @@ bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
   while (true) {
     WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), forViewer, KeyboardEmpty(m));
     AudioRenderTo(m, NowNs(m));
+    EndOnSignal();
     HandleEnd(out.end);
     if (!out.events.empty()) {
       ApplyInput(m, out.events);
+      m.clock.chained = false;
       return true;
     }
-    if (deadlineNs != kNoDeadline && NowNs(m) >= deadlineNs) return false;
+    if (deadlineNs != kNoDeadline && NowNs(m) >= deadlineNs) {
+      m.clock.lastDeadlineNs = deadlineNs;
+      m.clock.chained = true;
+      return false;
+    }
   }
 }
 

@@ -40,6 +40,14 @@ int32_t CalibrateDelay(Machine& m);
 // Waits units (taken as unsigned 16-bit) of 1/44 tick each; 0 returns at once.
 void Delay(Machine& m, int units, int32_t calibration);
 
+// The moment a wait whose length the show gives (SLEEP, a step of an
+// effect, a tone, a sound) starts from. On the real clock it is the
+// deadline that the last wait reached, when that wait ended at most a
+// moment ago: wake-ups that come a little late then do not add up over a
+// show. After a longer stall, after input ended a wait, and on the virtual
+// clock, it is now.
+int64_t WaitStartNs(Machine& m);
+
 // Lets time pass until deadlineNs; input arriving meanwhile goes into the
 // keyboard buffer and the mouse driver.
 void WaitUntil(Machine& m, int64_t deadlineNs);
@@ -47,6 +55,8 @@ void WaitUntil(Machine& m, int64_t deadlineNs);
 // Waits until input arrives or the deadline (kNoDeadline: none) passes;
 // returns true when input arrived. forViewer marks the waits where a
 // headless run hands over its untimed events (WAIT, PAUSE, INPUT, SLEEP).
+// A deadline reached is the start of the next wait (WaitStartNs); input
+// ends the chain.
 bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer);
 
 // A rest for a show that runs lines without waiting, on a frontend with

@@ -222,7 +222,7 @@ void RunCommand(Machine& m, std::string_view text) {
 }
 
 void SleepSeconds(Machine& m, int n) {
-  int64_t deadline = n > 0 ? NowNs(m) + static_cast<int64_t>(n) * 1000000000 : kNoDeadline;
+  int64_t deadline = n > 0 ? WaitStartNs(m) + static_cast<int64_t>(n) * 1000000000 : kNoDeadline;
   while (KeyboardEmpty(m)) {
     if (!WaitForInput(m, deadline, true)) return;
   }

@@ -28,6 +28,7 @@ struct FatalError {
 struct ProgramEnd {
   int status = 0;
   std::string message;
+  int signal = 0;  // the run ended on this signal, and the program ends as it
 };
 
 [[noreturn]] inline void Fatal(const char* text) { throw FatalError{text}; }

@@ -73,11 +73,13 @@ int16_t SoundBufferPlay(Machine& m, SoundRecord& r, int32_t start, int16_t repea
   if (waitFlag != 0) return kNoBackgroundPlay;
   std::span<const uint8_t> file(r.buffer.data(), r.loadedBytes);
   VocSound sound = ReadVocBlocks(file);
-  int64_t now = NowNs(m);
+  // The sound plays whole from now; the show's time goes on from where the
+  // last wait ended, so that late wake-ups do not add up.
+  int64_t from = WaitStartNs(m);
   if (sound.durationNs > 0) {
-    SoundCardPlay(m, now, file, sound.transfers, sound.durationNs);
+    SoundCardPlay(m, NowNs(m), file, sound.transfers, sound.durationNs);
   }
-  WaitUntil(m, now + sound.durationNs);
+  WaitUntil(m, from + sound.durationNs);
   return 0;
 }
 

@@ -44,6 +44,9 @@ bool AudioDeviceOpenQuietly(AudioDevice& d, int rate) {
 bool AudioDeviceOpen(AudioDevice& d, int rate) {
   d = AudioDevice{};
   d.rate = rate;
+  // The program's own handlers end a run on a signal (SDL would turn
+  // SIGINT and SIGTERM into a quit event).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = rate;

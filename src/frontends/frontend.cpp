@@ -119,7 +119,7 @@ void FrontendResume(Frontend& f) {
 bool FrontendRealClock(const Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
-      return f.headless.realtime;
+      return f.headless.realtime || f.headless.simulatedLateNs > 0;
     case FrontendKind::Export:
       return false;  // the virtual clock
     case FrontendKind::Terminal:

@@ -230,7 +230,7 @@ WaitOutcome HeadlessWait(HeadlessState& h, int64_t deadlineNs, bool forViewer, b
   if (h.realtime)
     SleepUntilMonotonic(h.realOriginNs + target);
   else
-    h.nowNs = std::max(now, target);
+    h.nowNs = std::max(now, target) + h.simulatedLateNs;
   return HeadlessPoll(h);
 }
 

@@ -32,6 +32,9 @@ std::optional<InputEvent> KeyNameEvent(std::string_view name);
 struct HeadlessState {
   bool realtime = false;
   int64_t nowNs = 0;            // the virtual clock
+  // Tests of the pacing: the virtual clock stands for a real one whose
+  // every wake-up comes this much after its deadline.
+  int64_t simulatedLateNs = 0;
   int64_t realOriginNs = 0;     // CLOCK_MONOTONIC at the start (realtime)
   std::vector<InputEvent> untimed;
   size_t nextUntimed = 0;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "frontends/end_signal.h"
+
 namespace textshow {
 
 int64_t MonotonicNs() {
@@ -18,6 +20,7 @@ void SleepUntilMonotonic(int64_t ns) {
   ts.tv_sec = ns / 1000000000;
   ts.tv_nsec = ns % 1000000000;
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    if (EndSignalPending()) return;  // the run ends: the wait need not go on
   }
 }
 

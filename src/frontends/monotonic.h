@@ -10,7 +10,7 @@ namespace textshow {
 int64_t MonotonicNs();
 
 // Sleeps until CLOCK_MONOTONIC reaches ns (an absolute deadline, so no
-// drift gathers), resuming after signals.
+// drift gathers), resuming after signals unless one ends the run.
 void SleepUntilMonotonic(int64_t ns);
 
 }  // namespace textshow

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frontends/cp437.h"
+#include "frontends/end_signal.h"
 #include "frontends/signal_cleanup.h"
 
 namespace textshow {
@@ -125,6 +126,13 @@ void OnFatalSignal(int sig) {
   if ((sig == SIGINT || sig == SIGQUIT) && g.commandRunning) {
     errno = savedErrno;
     return;  // as system() does: Ctrl+C is for the command
+  }
+  if (IsEndSignal(sig) && NoteEndSignal(sig)) {
+    // The run ends at its next wait, its files complete; a second signal
+    // ends it here.
+    Wake();
+    errno = savedErrno;
+    return;
   }
   ReleaseFromAnywhere();
   CleanUpForFatalSignal();
@@ -488,6 +496,7 @@ WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
   Take(t);
   while (true) {
     HandleSignalFlags(t);
+    if (EndSignalPending()) return out;
     ReadInput(t, out.events);
     if (!out.events.empty()) return out;
     if (t.inputClosed && deadlineNs == kNoDeadline) {
@@ -559,6 +568,7 @@ RunAnswer TerminalAskRun(TerminalState& t, std::string_view command) {
   bool answered = false;
   while (!answered) {
     HandleSignalFlags(t);
+    if (EndSignalPending()) break;  // skipped: the run ends
     std::vector<InputEvent> events;
     ReadInput(t, events);
     for (const InputEvent& e : events) {

@@ -399,24 +399,22 @@ std::string PutByColour(TermRenderState& state, const TermScreen& next, const st
   return body;
 }
 
-}  // namespace
-
-std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier) {
-  bool sameSize = state.shownKnown && state.shown.width == next.width && state.shown.height == next.height;
+// The cells of `next` that differ from `shown` (all of them when the
+// picture is unknown), drawn in the shortest of the orders tried: reading
+// order or down the columns, each cell by cell or colour by colour (the
+// first of them when they tie). The state (its picture aside) is brought
+// to the end of the bytes.
+std::string DrawChanges(TermRenderState& state, const TermScreen* shown, const TermScreen& next, ColorTier tier) {
   std::vector<size_t> changed;
   for (size_t i = 0; i < next.cells.size(); ++i)
-    if (!sameSize || state.shown.cells[i] != next.cells[i]) changed.push_back(i);
+    if (!shown || shown->cells[i] != next.cells[i]) changed.push_back(i);
   // The same cells down the columns, for the effects that change a few
   // columns at a time.
   std::vector<size_t> byColumn = changed;
   std::stable_sort(byColumn.begin(), byColumn.end(), [&next](size_t a, size_t b) {
     return a % static_cast<size_t>(next.width) < b % static_cast<size_t>(next.width);
   });
-  // Every order tried, the shortest kept (the first of them when they tie).
   std::string body;
-  // (The orders need the cursor and colour state only: the picture is set
-  // aside while they are tried, so that each try copies little.)
-  TermScreen setAside = std::move(state.shown);
   TermRenderState start = state;
   for (int order = 0; order < 4; ++order) {
     bool colourByColour = order % 2 != 0, downColumns = order >= 2;
@@ -424,6 +422,143 @@ std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier
     const std::vector<size_t>& cells = downColumns ? byColumn : changed;
     std::string bytes = colourByColour ? PutByColour(tried, next, cells, tier) : PutInOrder(tried, next, cells, tier);
     if (order == 0 || bytes.size() < body.size()) {
+      body = std::move(bytes);
+      state = std::move(tried);
+    }
+  }
+  return body;
+}
+
+// A band of terminal rows [top, bottom] whose picture moves up (count > 0)
+// or down (count < 0) by |count| rows, as a scrolling region scrolls it.
+struct Scroll {
+  int top = 0;
+  int bottom = 0;
+  int count = 0;
+};
+
+// The bytes that scroll the band: the scrolling region set to it (unless
+// it is the whole screen, which the region always is otherwise), CSI S or
+// CSI T, and the region back to the whole screen. Setting the region puts
+// the cursor home.
+std::string ScrollBytes(const Scroll& s, int height) {
+  bool whole = s.top == 0 && s.bottom == height - 1;
+  std::string out;
+  if (!whole) out += "\x1b[" + std::to_string(s.top + 1) + ";" + std::to_string(s.bottom + 1) + "r";
+  int n = s.count > 0 ? s.count : -s.count;
+  out += "\x1b[";
+  if (n != 1) out += std::to_string(n);
+  out += s.count > 0 ? 'S' : 'T';
+  if (!whole) out += "\x1b[r";
+  return out;
+}
+
+// The terminal's picture after the scroll: the band's rows moved, the rows
+// it brings in unknown (terminals fill them differently), so that they are
+// drawn whatever they should show.
+TermScreen Scrolled(const TermScreen& shown, const Scroll& s) {
+  TermScreen out = shown;
+  TermCell unknown;
+  unknown.glyph = U'\uFFFF';
+  unknown.fg = 0xFE;
+  size_t w = static_cast<size_t>(shown.width);
+  for (int r = s.top; r <= s.bottom; ++r) {
+    int from = r + s.count;
+    auto row = out.cells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * w);
+    if (from >= s.top && from <= s.bottom)
+      std::copy_n(shown.cells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(from) * w), w, row);
+    else
+      std::fill_n(row, w, unknown);
+  }
+  return out;
+}
+
+// The scroll that would save the most rows from being drawn: for each
+// shift, the longest run of rows of next that shown holds that many rows
+// further down (or up), counted by the rows in it that differ where they
+// stand. None (count 0) when no shift saves a row.
+Scroll BestScroll(const TermScreen& shown, const TermScreen& next) {
+  int h = next.height;
+  size_t w = static_cast<size_t>(next.width);
+  auto rowsEqual = [&](const TermScreen& a, int ra, const TermScreen& b, int rb) {
+    return std::equal(a.cells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(ra) * w),
+                      a.cells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(ra + 1) * w),
+                      b.cells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(rb) * w));
+  };
+  // Rows compared by hash first.
+  auto rowHashes = [&](const TermScreen& s) {
+    std::vector<uint64_t> hashes(static_cast<size_t>(h));
+    for (int r = 0; r < h; ++r) {
+      uint64_t x = 1469598103934665603ull;
+      for (size_t c = 0; c < w; ++c) {
+        const TermCell& cell = s.cells[static_cast<size_t>(r) * w + c];
+        x = (x ^ cell.glyph) * 1099511628211ull;
+        x = (x ^ (cell.fg | cell.bg << 8 | (cell.underline ? 1u << 16 : 0u))) * 1099511628211ull;
+      }
+      hashes[static_cast<size_t>(r)] = x;
+    }
+    return hashes;
+  };
+  std::vector<uint64_t> was = rowHashes(shown), now = rowHashes(next);
+  std::vector<bool> stays(static_cast<size_t>(h));
+  for (int r = 0; r < h; ++r) stays[static_cast<size_t>(r)] = was[static_cast<size_t>(r)] == now[static_cast<size_t>(r)] && rowsEqual(shown, r, next, r);
+  Scroll best;
+  int bestSaved = 0;
+  for (int count = -(h - 1); count <= h - 1; ++count) {
+    if (count == 0) continue;
+    int runStart = -1, saved = 0;
+    for (int r = 0; r <= h; ++r) {
+      int from = r + count;
+      bool match = r < h && from >= 0 && from < h && was[static_cast<size_t>(from)] == now[static_cast<size_t>(r)] &&
+                   rowsEqual(shown, from, next, r);
+      if (match) {
+        if (runStart < 0) {
+          runStart = r;
+          saved = 0;
+        }
+        if (!stays[static_cast<size_t>(r)]) ++saved;
+        continue;
+      }
+      if (runStart >= 0 && saved > bestSaved) {
+        bestSaved = saved;
+        int last = r - 1;
+        best = count > 0 ? Scroll{runStart, last + count, count} : Scroll{runStart + count, last, count};
+      }
+      runStart = -1;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier) {
+  bool sameSize = state.shownKnown && state.shown.width == next.width && state.shown.height == next.height;
+  // (The ways need the cursor and colour state only: the picture is set
+  // aside while they are tried, so that each try copies little.)
+  TermScreen setAside = std::move(state.shown);
+  TermRenderState start = state;
+  std::string body = DrawChanges(state, sameSize ? &setAside : nullptr, next, tier);
+  // Rows that moved up or down within a band (slides, pushes, rolling
+  // rows): the terminal scrolls the band, and only what it does not hold
+  // yet is drawn, where that is shorter.
+  Scroll scroll = sameSize ? BestScroll(setAside, next) : Scroll{};
+  if (scroll.count != 0) {
+    TermRenderState tried = start;
+    std::string bytes;
+    if (tried.cursorShown || !tried.cursorKnown) {
+      bytes += kCursorHide;
+      tried.cursorShown = false;
+      tried.cursorKnown = true;
+    }
+    bytes += ScrollBytes(scroll, next.height);
+    if (scroll.top != 0 || scroll.bottom != next.height - 1) {
+      tried.rowKnown = tried.columnKnown = true;
+      tried.row = tried.column = 0;
+    }
+    TermScreen moved = Scrolled(setAside, scroll);
+    bytes += DrawChanges(tried, &moved, next, tier);
+    if (bytes.size() < body.size()) {
       body = std::move(bytes);
       state = std::move(tried);
     }

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "frontends/cp437.h"
+#include "frontends/end_signal.h"
 
 namespace textshow {
 
@@ -23,6 +24,21 @@ constexpr int64_t kNsPerMs = 1000000;
 // Waits shorter than this are slept out on the clock rather than in SDL's
 // event wait, whose timeout counts whole milliseconds.
 constexpr int64_t kFineSleepNs = 2 * kNsPerMs;
+// The longest SDL wait between two looks for a signal that ends the run.
+constexpr int kSignalLookMs = 100;
+// Pictures use at most this share of the processor (1 / kPictureShare):
+// where drawing is dear (a software rasterizer), fewer pictures are shown.
+constexpr int64_t kPictureShare = 12;
+// A picture never waits longer than this for a wait long enough to hold
+// it: it is then shown even if the show's next step becomes late (the
+// chain of deadlines makes up for it).
+constexpr int64_t kLongestHoldNs = 200 * kNsPerMs;
+
+int64_t ProcessCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 
 // How far an aspect of scaleX : scaleY is from 4:3, as |ln(ratio)|: the
@@ -107,6 +123,7 @@ void DrawPicture(WindowState& w, const PictureLayout& layout) {
 }
 
 void Render(WindowState& w, int64_t now) {
+  int64_t wallBefore = MonotonicNs(), cpuBefore = ProcessCpuNs();
   BlinkPhase phase = BlinkPhaseAt(now);
   RasterizePictureInto(w.frame, phase, w.image);
   SDL_UpdateTexture(w.picture, nullptr, w.image.rgb.data(), kPictureWidth * 3);
@@ -126,6 +143,19 @@ void Render(WindowState& w, int64_t now) {
   w.shownPhase = phase;
   w.lastPresentNs = now;
   w.dirty = false;
+  w.pictureWallNs = (w.pictureWallNs * 3 + (MonotonicNs() - wallBefore)) / 4;
+  w.pictureCpuNs = (w.pictureCpuNs * 3 + (ProcessCpuNs() - cpuBefore)) / 4;
+}
+
+// When the processor share of pictures allows the next one.
+int64_t PictureAllowedNs(const WindowState& w) {
+  return w.lastPresentNs + std::max(w.refreshNs, w.pictureCpuNs * kPictureShare);
+}
+
+// Whether a picture drawn at `now` would be done before the show's next
+// step is due at deadlineNs, or has waited long enough to be drawn anyway.
+bool PictureFits(const WindowState& w, int64_t now, int64_t deadlineNs) {
+  return deadlineNs == kNoDeadline || deadlineNs - now >= w.pictureWallNs || now - w.lastPresentNs >= kLongestHoldNs;
 }
 
 void NoteBlinking(WindowState& w) {
@@ -133,21 +163,26 @@ void NoteBlinking(WindowState& w) {
   w.blinkingCursor = FrameShowsCursor(w.frame);
 }
 
-// Redraws when the frame is waiting to be shown and a refresh has passed
-// since the last one, or when the phase of something blinking on it has
-// changed.
-void RefreshIfDue(WindowState& w, int64_t now) {
+// Redraws when the frame is waiting to be shown (or the phase of something
+// blinking on it has changed), a refresh has passed since the last
+// picture, the pictures' share of the processor allows one, and the
+// picture is done before the show's next step is due at deadlineNs.
+void RefreshIfDue(WindowState& w, int64_t now, int64_t deadlineNs = kNoDeadline) {
   BlinkPhase phase = BlinkPhaseAt(now);
   if ((w.blinkingText && phase.textOn != w.shownPhase.textOn) ||
       (w.blinkingCursor && phase.cursorOn != w.shownPhase.cursorOn))
     w.dirty = true;
-  if (w.dirty && now - w.lastPresentNs >= w.refreshNs) Render(w, now);
+  if (w.dirty && now >= PictureAllowedNs(w) && PictureFits(w, now, deadlineNs)) Render(w, now);
 }
 
-// The next moment at which RefreshIfDue may have something to do.
-int64_t NextRefreshNs(const WindowState& w, int64_t now) {
+// The next moment before deadlineNs at which RefreshIfDue may have
+// something to do.
+int64_t NextRefreshNs(const WindowState& w, int64_t now, int64_t deadlineNs = kNoDeadline) {
   int64_t at = kNoDeadline;
-  if (w.dirty) at = w.lastPresentNs + w.refreshNs;
+  if (w.dirty) {
+    at = std::max(now, PictureAllowedNs(w));
+    if (!PictureFits(w, at, deadlineNs)) at = std::max(at, w.lastPresentNs + kLongestHoldNs);
+  }
   if (w.blinkingText || w.blinkingCursor) at = std::min(at, NextBlinkChangeNs(now));
   return at;
 }
@@ -507,16 +542,15 @@ RunAnswer WindowAskRun(WindowState& w, std::string_view command) {
   while (!answer) {
     // The question's own wait: WindowWait would report a pending close.
     WaitOutcome out;
-    while (out.events.empty()) {
+    while (out.events.empty() && !EndSignalPending()) {
       int64_t now = WindowNow(w);
       RefreshIfDue(w, now);
       int64_t wake = NextRefreshNs(w, now);
       SDL_Event e;
-      int got = wake == kNoDeadline
-                    ? SDL_WaitEvent(&e)
-                    : SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<int64_t>((wake - now) / kNsPerMs, 1, INT_MAX)));
-      if (got) HandleEvent(w, e, out.events);
+      int64_t ms = wake == kNoDeadline ? kSignalLookMs : std::clamp<int64_t>((wake - now) / kNsPerMs, 1, kSignalLookMs);
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) HandleEvent(w, e, out.events);
     }
+    if (EndSignalPending()) answer = RunAnswer::Skip;  // the run ends
     // The events that come with the answer go with it.
     for (const InputEvent& e : out.events) {
       if (e.kind == InputKind::Close) {
@@ -545,6 +579,9 @@ bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error
   w.integerScale = options.integerScale;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The program's own handlers end a run on a signal, as in the terminal
+  // (SDL would turn SIGINT and SIGTERM into a close of the window).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // SDL falls back to drivers that show nothing (offscreen, dummy) where
   // there is no display: a show would play unseen. They are used only
   // when SDL_VIDEODRIVER names them.
@@ -646,10 +683,10 @@ void WindowPresent(WindowState& w, const Frame& frame) {
     }
     SDL_SetWindowTitle(w.window, title.c_str());
   }
+  // Drawn in the wait that follows, which knows how long it may take.
   w.frame = frame;
   NoteBlinking(w);
   w.dirty = true;
-  RefreshIfDue(w, WindowNow(w));
 }
 
 WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
@@ -661,12 +698,14 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
   while (true) {
     PumpEvents(w, out.events);
     int64_t now = WindowNow(w);
-    RefreshIfDue(w, now);
-    if (!out.events.empty() || now >= deadlineNs) return out;
-    int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now));
+    RefreshIfDue(w, now, deadlineNs);
+    if (!out.events.empty() || now >= deadlineNs || EndSignalPending()) return out;
+    int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now, deadlineNs));
     if (wake == kNoDeadline) {
+      // SDL's wait need not wake for a signal: a waiting show looks for
+      // one a few times a second.
       SDL_Event e;
-      if (SDL_WaitEvent(&e)) HandleEvent(w, e, out.events);
+      if (SDL_WaitEventTimeout(&e, kSignalLookMs)) HandleEvent(w, e, out.events);
       continue;
     }
     int64_t left = wake - now;
@@ -676,7 +715,7 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
       SleepUntilMonotonic(w.originNs + wake);
       continue;
     }
-    int64_t ms = std::min<int64_t>((left - kFineSleepNs / 2) / kNsPerMs, INT_MAX);
+    int64_t ms = std::min<int64_t>((left - kFineSleepNs / 2) / kNsPerMs, kSignalLookMs);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(ms, 1)))) HandleEvent(w, e, out.events);
   }

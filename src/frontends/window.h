@@ -101,6 +101,12 @@ struct WindowState {
   bool dirty = true;                 // the window does not show frame yet
   BlinkPhase shownPhase;
   int64_t lastPresentNs = INT64_MIN / 2;
+  // What a picture costs, smoothed over the last ones: the time it takes
+  // and the processor time it uses (with a software rasterizer, on all its
+  // threads). Pictures come no more often than that share allows, and only
+  // in waits long enough to hold one.
+  int64_t pictureWallNs = 0;
+  int64_t pictureCpuNs = 0;
   RgbImage image;
   uint8_t buttons = 0;               // mouse buttons held, PC bits
   int mouseX = -1;                   // the last position reported, mouse units

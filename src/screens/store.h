@@ -3,6 +3,7 @@
 // transition effect.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,7 +21,7 @@ inline constexpr int kSlotCells = 2000;
 // start-up, the slot of the page being brought onto the display, the slot
 // of the page before it, and the effect of the last LOAD or CLR.
 struct ScreenStore {
-  std::vector<Cell> cells = std::vector<Cell>(kStoreCells, 0);
+  std::array<Cell, kStoreCells> cells{};
   int16_t currentSlot = 0;
   int16_t previousSlot = 0;
   int16_t effectNumber = 0;
