@@ -204,6 +204,9 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                  " shell (for example a DOS emulator: 'dosbox -c {}')")
       ->type_name("TEMPLATE");
   app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)")->type_name("C=DIR");
+  app.add_flag("--watch", o.watch,
+               "terminal and window: play the show again from its start whenever the script or a file it read"
+               " is saved; Esc quits");
   app.add_option("--keys", o.keys, "headless input: comma-separated keys, each optionally @MS: timed")
       ->type_name("LIST");
   app.add_option("--dump-screen", o.dumpScreen, "write the last screen as hex cells (- for standard output)")
@@ -239,6 +242,14 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       err << "textshow: --keys, --frames, --stop-after and --realtime are for headless runs (add --headless)\n";
       return 2;
     }
+  }
+  if (o.watch && o.headless) {
+    err << "textshow: --watch is for the terminal and the window, where an author watches the show\n";
+    return 2;
+  }
+  if (o.watch && !o.wav.empty()) {
+    err << "textshow: --watch plays the show again and again; --wav records one run\n";
+    return 2;
   }
   if (o.integerScale && !o.window) {
     err << "textshow: --integer-scale is an option of --window\n";

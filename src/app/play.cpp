@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <unistd.h>
 
 #include "app/show_messages.h"
 #include "app/show_setup.h"
+#include "app/watch.h"
 #include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
@@ -172,11 +174,64 @@ bool PrepareShowFile(PlayOptions& o, std::ostream& err) {
   return true;
 }
 
+// The machine of a show on the terminal or the window, its frontend open:
+// configured from the options, reset, the audio started (again, at the time
+// now, for a show that plays again under --watch).
+void SetUpViewedShow(Show& show, const PlayOptions& o, std::FILE* trace, WavWriter* wav, bool again) {
+  Machine& m = show.machine;
+  ConfigureMachine(m, o);
+  show.trace = trace;
+  show.restWhenBusy = true;
+  m.runPolicy = RunPolicyFor(o, m.frontend);
+  ResetMachine(m);
+  if (again)
+    AudioRestart(m, wav);
+  else
+    AudioStart(m, wav);
+  FileWatchNote(m.frontend.watch, o.carrier);
+}
+
+// --watch: plays the show again whenever one of its files changes, in the
+// same frontend, until the viewer ends it. A show that ends by itself (its
+// end, STOP, a message, an error, or a show file that cannot be played
+// now) stays on screen with a note until a file changes or the viewer
+// quits. Returns how the last run ended; show is the last run's.
+RunOutcome WatchShow(std::unique_ptr<Show>& show, const PlayOptions& given, RunOutcome outcome, std::FILE* trace,
+                     WavWriter* wav) {
+  while (true) {
+    if (!outcome.reload) {
+      if (outcome.byViewer || EndSignalPending() || outcome.status >= 128) return outcome;
+      Frontend& f = show->machine.frontend;
+      FrontendPresent(f, WatchNoteFrame(CaptureFrame(show->machine), WatchNoteLines(outcome, *show),
+                                        outcome.status != 0));
+      if (WaitForChange(f) == WatchWaitEnd::Quit) return outcome;
+    }
+    // The editor's save is complete before the files are read again.
+    FileWatchSettle(show->machine.frontend.watch, 150000000, 2000000000);
+    auto next = std::make_unique<Show>();
+    next->machine.frontend = std::move(show->machine.frontend);
+    show = std::move(next);
+    PlayOptions o = given;
+    std::ostringstream why;
+    if (!PrepareShowFile(o, why)) {
+      ResetMachine(show->machine);
+      FileWatchNote(show->machine.frontend.watch, o.carrier);
+      std::string text = why.str();
+      if (text.rfind("textshow: ", 0) == 0) text.erase(0, 10);
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      outcome = RunOutcome{false, 2, text.substr(0, text.find('\n'))};
+      continue;
+    }
+    SetUpViewedShow(*show, o, trace, wav, true);
+    outcome = RunShowToEnd(*show, o);
+  }
+}
+
 }  // namespace
 
 int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   auto show = std::make_unique<Show>();
-  Machine& m = show->machine;
+  Machine& m = show->machine;  // the first run's (--watch makes a new show for each run)
   // A show file that cannot be played and outputs that cannot be written
   // are reported before the terminal changes or a window opens at all.
   PlayOptions o = given;
@@ -204,10 +259,7 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   if (trace) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);
   WavWriter wav;
   HeadlessOutputs outputs{frames.get(), trace.get(), o.wav.empty() ? nullptr : &wav};
-  if (o.terminal || o.window) {
-    ConfigureMachine(m, o);
-    show->trace = trace.get();
-  }
+  if (o.terminal || o.window) ConfigureMachine(m, o);
   if (o.terminal) {
     m.frontend.kind = FrontendKind::Terminal;
     TerminalOptions options;
@@ -239,19 +291,18 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   // Whatever happens, the real screen is given back before anything is
   // printed.
   struct CloseFrontend {
-    Frontend& f;
-    ~CloseFrontend() { FrontendClose(f); }
-  } closeFrontend{m.frontend};
-  if (o.terminal || o.window) {
-    show->restWhenBusy = true;
-    m.runPolicy = RunPolicyFor(o, m.frontend);
-    ResetMachine(m);
-  }
+    std::unique_ptr<Show>& show;
+    ~CloseFrontend() {
+      FileWatchClose(show->machine.frontend.watch);
+      FrontendClose(show->machine.frontend);
+    }
+  } closeFrontend{show};
   if (!o.wav.empty() && !WavOpen(wav, o.wav, kAudioRate)) {
     err << "textshow: cannot write " << o.wav << "\n";
     return 2;
   }
-  if (o.terminal || o.window) AudioStart(m, outputs.wav);
+  if (o.watch) FileWatchOpen(m.frontend.watch);
+  if (o.terminal || o.window) SetUpViewedShow(*show, o, trace.get(), outputs.wav, false);
 
   RunOutcome outcome = RunShowToEnd(*show, o);
   if (!outcome.started) {
@@ -260,14 +311,16 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     WavClose(wav);
     return 2;
   }
+  if (o.watch) outcome = WatchShow(show, given, outcome, trace.get(), outputs.wav);
   int status = outcome.status;
   const std::string& message = outcome.message;
   bool wavWritten = WavClose(wav);
   if (!wavWritten) err << "textshow: cannot write " << o.wav << "\n";
 
-  Frame last = show->endFrame ? *show->endFrame : CaptureFrame(m);
-  if (!show->endFrame) PresentFinal(m);
-  FrontendClose(m.frontend);
+  Machine& lastRun = show->machine;
+  Frame last = show->endFrame ? *show->endFrame : CaptureFrame(lastRun);
+  if (!show->endFrame) PresentFinal(lastRun);
+  FrontendClose(lastRun.frontend);
 
   // A viewer who ended a show that looped without waiting learns where.
   if (show->busy.rested) {
