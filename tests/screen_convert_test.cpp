@@ -16,6 +16,7 @@
 #include "cli_runner.h"
 #include "authoring/ansi_art.h"
 #include "authoring/png_file.h"
+#include "frontends/export/png.h"
 #include "authoring/sauce.h"
 #include "authoring/screen_formats.h"
 #include "authoring/screen_picture.h"
