@@ -17,6 +17,7 @@
 #include "authoring/ansi_art.h"
 #include "authoring/ibm_vga_font.h"
 #include "authoring/png_file.h"
+#include "frontends/export/png.h"
 #include "authoring/sauce.h"
 #include "authoring/screen_formats.h"
 #include "authoring/screen_picture.h"

@@ -6,6 +6,7 @@
 
 #include "authoring/ansi_art.h"
 #include "authoring/png_file.h"
+#include "frontends/export/png.h"
 #include "authoring/screen_file.h"
 #include "authoring/screen_picture.h"
 #include "authoring/screen_text.h"
