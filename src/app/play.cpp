@@ -276,6 +276,9 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
         << "\n";
   }
   switch (status) {
+    case 2:  // --start could not reach its label
+      err << "textshow: " << message << "\n";
+      break;
     case 1:
     case 3:
       err << message << "\n" << MessageDetails(*show, status, message);

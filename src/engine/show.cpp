@@ -115,6 +115,7 @@ void RunLines(Show& show) {
   while (true) {
     int64_t before = NowNs(m);
     uint64_t readBefore = show.source.linesRead;
+    if (StartLabelReached(show)) return;
     if (AtScriptEnd(show.source)) EndShow(show);
     std::string key = ReadKey(m);
     if (key.size() == 1 && key[0] == 27) {

@@ -138,6 +138,23 @@ std::optional<std::vector<ScheduledEvent>> ParseKeyList(std::string_view list, s
   return out;
 }
 
+InputEvent GoOnKey(ViewerWaitKind kind) {
+  InputEvent key;
+  key.kind = InputKind::Key;
+  switch (kind) {
+    case ViewerWaitKind::Wait:
+      key.scan = 81;  // PgDn: the next page
+      break;
+    case ViewerWaitKind::Pause:
+    case ViewerWaitKind::Sleep:
+    case ViewerWaitKind::Input:
+      key.ascii = ' ';
+      key.scan = 0x39;
+      break;
+  }
+  return key;
+}
+
 void HeadlessSetEvents(HeadlessState& h, const std::vector<ScheduledEvent>& events) {
   h.untimed.clear();
   h.timed.clear();
