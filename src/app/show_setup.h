@@ -45,13 +45,16 @@ struct RunOutcome {
   bool started = false;
   int status = 0;
   std::string message;
+  bool byViewer = false;  // the viewer ended the show (ESC, a closed window)
+  bool reload = false;    // --watch saw a file of the show change: it plays again
 };
 
 // Starts the show (the carrier from the options' bytes when they give
 // them, else from its file) and runs its lines until it ends; then the
-// script is closed and, for a show that started, the audio finished.
-// With o.start the show first runs unseen to that label (RunUnseenToStart):
-// a label the run cannot reach ends it with status 2 and the reason.
+// script is closed and, for a show that started and ended, the audio
+// finished. With o.start the show first runs unseen to that label
+// (RunUnseenToStart): a label the run cannot reach ends it with status 2
+// and the reason.
 RunOutcome RunShowToEnd(Show& show, const PlayOptions& o);
 
 // The run to the label of --start: on a headless frontend's virtual clock

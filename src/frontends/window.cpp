@@ -672,7 +672,7 @@ void WindowPresent(WindowState& w, const Frame& frame) {
   w.dirty = true;
 }
 
-WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
+WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch) {
   WaitOutcome out;
   if (deadlineNs == kNoDeadline && ReportPendingClose(w, out.events)) {
     RefreshIfDue(w, WindowNow(w));
@@ -683,6 +683,10 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
     int64_t now = WindowNow(w);
     RefreshIfDue(w, now, deadlineNs);
     if (!out.events.empty() || now >= deadlineNs || EndSignalPending()) return out;
+    if (watch && FileWatchChanged(*watch, MonotonicNs())) {
+      out.end = WaitEnd::FilesChanged;
+      return out;
+    }
     int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now, deadlineNs));
     if (wake == kNoDeadline) {
       // SDL's wait need not wake for a signal: a waiting show looks for

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "frontends/audio_device.h"
+#include "frontends/file_watch.h"
 #include "frontends/frame.h"
 #include "frontends/pc_keys.h"
 #include "frontends/raster.h"
@@ -138,8 +139,10 @@ void WindowPresent(WindowState& w, const Frame& frame);
 
 // Sleeps in the window's event wait until deadlineNs (kNoDeadline: until
 // input) or until input arrives, redrawing when the blink phase changes or
-// a deferred frame is due. Spends no CPU while nothing happens.
-WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs);
+// a deferred frame is due. Spends no CPU while nothing happens. With a
+// watch, a change to a watched file ends the wait as FilesChanged (looked
+// for each time the wait wakes, at least ten times a second).
+WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch = nullptr);
 
 // The input that has arrived, without waiting.
 WaitOutcome WindowPoll(WindowState& w);
