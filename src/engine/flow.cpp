@@ -118,6 +118,7 @@ void PreviousPage(Show& show, const std::string& saved) {
 // told what the show waits for.
 void AwaitViewer(Show& show, ViewerWaitKind kind) {
   show.machine.viewerWait = ViewerWait{kind, show.pages.currentLabel, show.lineNumber};
+  if (AnswerUnseen(show, kind)) return;
   WaitForInput(show.machine, kNoDeadline, true);
 }
 
