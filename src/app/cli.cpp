@@ -237,26 +237,9 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (stopAfter >= 0) o.stopAfterMs = stopAfter;
   if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
   if (!encoding.empty()) o.encoding = ParseScriptEncoding(encoding);
-  if (o.window && o.headless) {
-    err << "textshow: choose one of --headless and --window\n";
+  if (std::string error; !CheckPlayOptions(o, stdoutIsTerminal, error)) {
+    err << "textshow: " << error << "\n";
     return 2;
-  }
-  if (!o.headless) {
-    if (!o.keys.empty() || !o.frames.empty() || o.stopAfterMs || o.realtime) {
-      err << "textshow: --keys, --frames, --stop-after and --realtime are for headless runs (add --headless)\n";
-      return 2;
-    }
-  }
-  if (o.integerScale && !o.window) {
-    err << "textshow: --integer-scale is an option of --window\n";
-    return 2;
-  }
-  if (!o.headless && !o.window) {
-    if (!stdoutIsTerminal) {
-      err << "textshow: a show needs a terminal, --window or --headless\n";
-      return 2;
-    }
-    o.terminal = true;
   }
   return PlayShow(o, out, err);
 }

@@ -57,6 +57,13 @@ struct PlayOptions {
   uint64_t maxLines = 0;
 };
 
+// Checks the options that only go together (one of --headless and
+// --window; the headless run's own options; --integer-scale with --window)
+// and picks the terminal when neither --headless nor --window is named and
+// standard output is a terminal. False, with the reason in error, for a
+// combination that cannot play.
+bool CheckPlayOptions(PlayOptions& options, bool stdoutIsTerminal, std::string& error);
+
 int PlayShow(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace textshow

@@ -71,12 +71,6 @@ std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers);
 // cursor is hidden.
 Frame RunQuestionFrame(const Frame& page, std::string_view command);
 
-// The answer a keystroke gives to that question: r runs the command once,
-// a runs it and every later line with the same command, s or ESC skips it.
-// Any other key, Enter and Space among them, answers nothing: a key meant
-// for paging never lets a command run.
-std::optional<RunAnswer> RunAnswerForKey(const InputEvent& key);
-
 struct WindowOptions {
   bool integerScale = false;  // --integer-scale
   std::string title = "textshow";

@@ -14,6 +14,7 @@
 #include "frontends/cp437.h"
 #include "frontends/export/png.h"
 #include "frontends/monotonic.h"
+#include "frontends/pc_keys.h"
 
 namespace textshow {
 
@@ -223,20 +224,15 @@ void ShowProgress(ExportState& e, int64_t show, bool force) {
 }
 
 InputEvent GoOnKey(ViewerWaitKind kind) {
-  InputEvent key;
-  key.kind = InputKind::Key;
   switch (kind) {
     case ViewerWaitKind::Wait:
-      key.scan = 81;  // PgDn: the next page
-      break;
+      return PcKeyEvent(0, kScanPgDn);  // the next page
     case ViewerWaitKind::Pause:
     case ViewerWaitKind::Sleep:
     case ViewerWaitKind::Input:
-      key.ascii = ' ';
-      key.scan = 0x39;
       break;
   }
-  return key;
+  return PcKeyEvent(' ', kScanSpace);
 }
 
 }  // namespace
