@@ -176,6 +176,8 @@ TEST(PlayOptions, CrossOptionChecksPickTheFrontend) {
     bool stdoutIsTerminal;
     const char* error;  // a part of the reason; nullptr: the options play
     bool terminal;      // the terminal frontend is picked
+    bool watch = false;
+    const char* wav = "";
   };
   const Case cases[] = {
       {"nothing named, on a terminal", false, false, false, false, "", "", {}, true, nullptr, true},
@@ -194,6 +196,10 @@ TEST(PlayOptions, CrossOptionChecksPickTheFrontend) {
       {"stop after 0, window", false, true, false, false, "", "", 0, true, "for headless runs", false},
       {"realtime, terminal", false, false, false, true, "", "", {}, true, "for headless runs", false},
       {"headless with its own options", true, false, false, true, "Enter", "f", 100, false, nullptr, false},
+      {"watch, terminal", false, false, false, false, "", "", {}, true, nullptr, true, true},
+      {"watch, window", false, true, false, false, "", "", {}, false, nullptr, false, true},
+      {"watch, headless", true, false, false, false, "", "", {}, false, "for the terminal and the window", false, true},
+      {"watch with a WAV", false, false, false, false, "", "", {}, true, "records one run", false, true, "x.wav"},
   };
   for (const Case& c : cases) {
     PlayOptions o;
@@ -204,6 +210,8 @@ TEST(PlayOptions, CrossOptionChecksPickTheFrontend) {
     o.keys = c.keys;
     o.frames = c.frames;
     o.stopAfterMs = c.stopAfterMs;
+    o.watch = c.watch;
+    o.wav = c.wav;
     std::string error;
     bool ok = CheckPlayOptions(o, c.stdoutIsTerminal, error);
     EXPECT_EQ(ok, c.error == nullptr) << c.name << ": " << error;

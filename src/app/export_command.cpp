@@ -6,7 +6,6 @@
 
 #include <signal.h>
 
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -277,13 +276,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       return 2;
     }
   }
-  for (const std::string& d : drives) {
-    if (d.size() < 3 || !std::isalpha(static_cast<unsigned char>(d[0])) || d[1] != '=') {
-      err << "textshow: --drive wants LETTER=DIR, not \"" << d << "\"\n";
-      return 2;
-    }
-    o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(d[0]))), d.substr(2));
-  }
+  if (!ParseDriveOptions(drives, o.drives, err)) return 2;
   if (x.format == ExportFormat::Html) {
     WebPageOptions w;
     w.carrier = o.carrier;

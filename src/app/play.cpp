@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <unistd.h>
 
 #include "app/show_messages.h"
 #include "app/show_setup.h"
+#include "app/watch.h"
 #include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
@@ -224,6 +226,58 @@ bool OpenFrontend(Show& show, const PlayOptions& o, const HeadlessOutputs& outpu
   return SetUpHeadlessShow(show, o, outputs, error);
 }
 
+// The machine of a show on the terminal or the window, its frontend open:
+// reset for a viewer and the audio started (again, at the time now, for a
+// show that plays again under --watch).
+void SetUpViewedShow(Show& show, const PlayOptions& o, WavWriter* wav, bool again) {
+  Machine& m = show.machine;
+  show.restWhenBusy = true;
+  m.runPolicy = RunPolicyFor(o, m.frontend);
+  ResetMachine(m);
+  if (again)
+    AudioRestart(m, wav);
+  else
+    AudioStart(m, wav);
+  FileWatchNote(m.frontend.watch, o.carrier);
+}
+
+// --watch: plays the show again whenever one of its files changes, in the
+// same frontend, until the viewer ends it. A show that ends by itself (its
+// end, STOP, a message, an error, or a show file that cannot be played
+// now) stays on screen with a note until a file changes or the viewer
+// quits. given are the options before the show file was read. Returns how
+// the last run ended; show is then the last run's.
+RunOutcome WatchShow(Show& show, const PlayOptions& given, RunOutcome outcome, std::FILE* trace, WavWriter* wav) {
+  while (true) {
+    if (!outcome.reload) {
+      if (outcome.byViewer || EndSignalPending() || outcome.status >= 128) return outcome;
+      Frontend& f = show.machine.frontend;
+      FrontendPresent(f, WatchNoteFrame(CaptureFrame(show.machine), WatchNoteLines(outcome, show), outcome.status != 0));
+      if (WaitForChange(f) == WatchWaitEnd::Quit) return outcome;
+    }
+    // The editor's save is complete before the files are read again.
+    FileWatchSettle(show.machine.frontend.watch, 150000000, 2000000000);
+    // A new show in the same frontend (which stays where it is).
+    auto fresh = std::make_unique<Show>();
+    fresh->machine.frontend = std::move(show.machine.frontend);
+    show = std::move(*fresh);
+    PlayOptions o = given;
+    ConfigureMachine(show.machine, o);
+    show.trace = trace;
+    std::ostringstream why;
+    if (!PrepareShowFile(o, why)) {
+      ResetMachine(show.machine);
+      FileWatchNote(show.machine.frontend.watch, o.carrier);
+      std::string text = why.str();
+      if (text.rfind("textshow: ", 0) == 0) text.erase(0, 10);
+      outcome = RunOutcome{false, 2, text.substr(0, text.find('\n'))};
+      continue;
+    }
+    SetUpViewedShow(show, o, wav, true);
+    outcome = RunShowToEnd(show, o);
+  }
+}
+
 // What a run on the frontend left behind.
 struct FrontendRun {
   std::string error;  // the frontend or the WAV file could not be opened: nothing ran
@@ -232,29 +286,33 @@ struct FrontendRun {
   bool wavWritten = true;
 };
 
-// Opens the frontend, plays the show on it to its end and closes the
-// frontend again, whatever happens, before the caller prints anything.
-FrontendRun RunOnFrontend(Show& show, const PlayOptions& o, RunFiles& files) {
+// Opens the frontend, plays the show on it to its end (with --watch, again
+// after every change to its files: given are the options before the show
+// file was read) and closes the frontend again, whatever happens, before
+// the caller prints anything.
+FrontendRun RunOnFrontend(Show& show, const PlayOptions& given, const PlayOptions& o, RunFiles& files) {
   FrontendRun run;
   Machine& m = show.machine;
   HeadlessOutputs outputs{files.frames.get(), files.trace.get(), o.wav.empty() ? nullptr : &files.wav};
   if (!OpenFrontend(show, o, outputs, run.error)) return run;
+  // (The frontend stays in place when --watch starts the show again.)
   struct CloseFrontend {
     Frontend& f;
-    ~CloseFrontend() { FrontendClose(f); }
+    ~CloseFrontend() {
+      FileWatchClose(f.watch);
+      FrontendClose(f);
+    }
   } closeFrontend{m.frontend};
   const bool viewer = o.terminal || o.window;
-  if (viewer) {
-    show.restWhenBusy = true;
-    m.runPolicy = RunPolicyFor(o, m.frontend);
-    ResetMachine(m);
-  }
   if (!o.wav.empty() && !WavOpen(files.wav, o.wav, kAudioRate)) {
     run.error = "cannot write " + o.wav;
     return run;
   }
-  if (viewer) AudioStart(m, outputs.wav);
+  if (o.watch) FileWatchOpen(m.frontend.watch);
+  if (viewer) SetUpViewedShow(show, o, outputs.wav, false);
   run.outcome = RunShowToEnd(show, o);
+  if (o.watch && run.outcome.started)
+    run.outcome = WatchShow(show, given, run.outcome, files.trace.get(), outputs.wav);
   run.wavWritten = WavClose(files.wav);
   if (!run.outcome.started) return run;
   run.last = show.endFrame ? *show.endFrame : CaptureFrame(m);
@@ -301,6 +359,14 @@ bool CheckPlayOptions(PlayOptions& o, bool stdoutIsTerminal, std::string& error)
     error = "--integer-scale is an option of --window";
     return false;
   }
+  if (o.watch && o.headless) {
+    error = "--watch is for the terminal and the window, where an author watches the show";
+    return false;
+  }
+  if (o.watch && !o.wav.empty()) {
+    error = "--watch plays the show again and again; --wav records one run";
+    return false;
+  }
   if (!o.headless && !o.window) {
     if (!stdoutIsTerminal) {
       error = "a show needs a terminal, --window or --headless";
@@ -329,7 +395,7 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   RunFiles files;
   if (!OpenRunFiles(o, files, err)) return 2;
   // The real screen is given back before anything is printed.
-  const FrontendRun run = RunOnFrontend(*show, o, files);
+  const FrontendRun run = RunOnFrontend(*show, given, o, files);
   if (!run.error.empty()) {
     err << "textshow: " << run.error << "\n";
     return 2;

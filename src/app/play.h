@@ -37,6 +37,9 @@ struct PlayOptions {
   bool noSoundCard = false;
   bool safe = false;
   bool allowRun = false;
+  // --watch (the terminal and the window): the show plays again from its
+  // start whenever the script or a file it read changes.
+  bool watch = false;
   std::string runWith;  // --run-with TEMPLATE
   std::vector<std::pair<char, std::string>> drives;
   std::string keys;

@@ -47,6 +47,8 @@ void HandleEnd(WaitEnd end) {
       throw ProgramEnd{4, "the show waits for the viewer and no key is left in --keys"};
     case WaitEnd::StopReached:
       throw ProgramEnd{4, "--stop-after was reached"};
+    case WaitEnd::FilesChanged:
+      throw ReloadShow{};
   }
 }
 

@@ -222,7 +222,7 @@ bool RunCommandAt(Show& show, int i) {
     case kCrawl:
       show.currentLine = a.text;
       CrawlText(m, show.currentLine, s.crawlRow, s.crawlLeft, s.crawlRight, s.crawlSeconds);
-      if (show.currentLine == "\x1b") EndShow(show);
+      if (show.currentLine == "\x1b") EndShow(show, true);
       return false;
     case kType:
       show.currentLine = a.text;

@@ -320,7 +320,7 @@ void RunWait(Show& show) {
     int x = 0, y = 0;
     MouseState(m, x, y, buttons);
     if (buttons != 0) break;
-    if (IsEsc(key)) EndShow(show);
+    if (IsEsc(key)) EndShow(show, true);
     if (key.empty()) AwaitViewer(show, ViewerWaitKind::Wait);
   }
   // An ordinary key only ends the wait; it is used up.
@@ -335,7 +335,7 @@ void RunPause(Show& show) {
   // Extended keys and buttons only end the pause: it never pages.
   while (key.empty()) {
     key = PollKey(show);
-    if (IsEsc(key)) EndShow(show);
+    if (IsEsc(key)) EndShow(show, true);
     if (key.empty()) AwaitViewer(show, ViewerWaitKind::Pause);
   }
   HidePointer(show);
@@ -357,7 +357,7 @@ void RunDelay(Show& show) {
     int64_t now = ReadTicks(m);
     if (now >= target) return;
     std::string key = PollKey(show);
-    if (IsEsc(key)) EndShow(show);
+    if (IsEsc(key)) EndShow(show, true);
     if (!key.empty()) {
       target = ReadTicks(m);
       continue;

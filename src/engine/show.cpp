@@ -119,7 +119,7 @@ void RunLines(Show& show) {
     std::string key = ReadKey(m);
     if (key.size() == 1 && key[0] == 27) {
       if (show.loop.loopRepeats < 1)
-        EndShow(show);
+        EndShow(show, true);
       else
         CancelReplay(show.loop);
     }
@@ -160,13 +160,14 @@ void RunLines(Show& show) {
   }
 }
 
-void EndShow(Show& show) {
+void EndShow(Show& show, bool byViewer) {
   Machine& m = show.machine;
   show.endFrame = CaptureFrame(m);
   PresentFinal(m);
   SetColor(m, 7, 0, 0);
   SetCursorVisible(m, true);
   ClearScreen(m);
+  if (byViewer) throw ProgramEnd{0, "", 0, true};
   EndProgram(m, 0);
 }
 

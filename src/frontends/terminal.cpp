@@ -391,12 +391,14 @@ void ReadInput(TerminalState& t, std::vector<InputEvent>& events) {
   }
 }
 
-// Blocks until the terminal or a signal has something, or until wakeNs.
-void Sleep(TerminalState& t, int64_t wakeNs) {
-  pollfd fds[2];
+// Blocks until the terminal, a signal or the watch (watchFd, -1 for none)
+// has something, or until wakeNs.
+void Sleep(TerminalState& t, int64_t wakeNs, int watchFd) {
+  pollfd fds[3];
   nfds_t count = 0;
   if (t.inFd >= 0 && !t.inputClosed) fds[count++] = pollfd{t.inFd, POLLIN, 0};
   if (g.wakeRead >= 0) fds[count++] = pollfd{g.wakeRead, POLLIN, 0};
+  if (watchFd >= 0) fds[count++] = pollfd{watchFd, POLLIN, 0};
   timespec timeout{};
   timespec* tp = nullptr;
   if (wakeNs != kNoDeadline) {
@@ -479,7 +481,7 @@ void TerminalPresent(TerminalState& t, const Frame& frame) {
   Draw(t);
 }
 
-WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
+WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs, FileWatch* watch) {
   WaitOutcome out;
   if (!t.open) return out;
   Take(t);
@@ -488,6 +490,10 @@ WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
     if (EndSignalPending()) return out;
     ReadInput(t, out.events);
     if (!out.events.empty()) return out;
+    if (watch && FileWatchChanged(*watch, MonotonicNs())) {
+      out.end = WaitEnd::FilesChanged;
+      return out;
+    }
     if (t.inputClosed && deadlineNs == kNoDeadline) {
       // The terminal is gone (and SIGHUP ignored): no key will come, so
       // every wait for one is closed, as ESC.
@@ -506,7 +512,13 @@ WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
     if (t.taken && t.lastBlinks) wake = std::min(wake, NextTextBlinkChangeNs(now));
     int64_t pending = PendingDeadline(t.decoder);
     if (pending != kNoPending) wake = std::min(wake, pending);
-    Sleep(t, wake);
+    int watchFd = -1;
+    if (watch) {
+      watchFd = FileWatchDescriptor(*watch);
+      int64_t look = FileWatchNextLookNs(*watch);
+      if (look != INT64_MAX) wake = std::min(wake, look - t.originNs);
+    }
+    Sleep(t, wake, watchFd);
   }
 }
 
@@ -571,7 +583,7 @@ RunAnswer ReadRunAnswer(TerminalState& t) {
       if (e.kind == InputKind::Close) return RunAnswer::Skip;
       if (std::optional<RunAnswer> a = RunAnswerForKey(e)) return *a;
     }
-    Sleep(t, PendingDeadline(t.decoder) == kNoPending ? kNoDeadline : PendingDeadline(t.decoder));
+    Sleep(t, PendingDeadline(t.decoder) == kNoPending ? kNoDeadline : PendingDeadline(t.decoder), -1);
   }
 }
 

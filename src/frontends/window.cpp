@@ -560,13 +560,17 @@ void WindowPresent(WindowState& w, const Frame& frame) {
   ShowFrame(w);
 }
 
-WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
+WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch) {
   WaitOutcome out;
   if (deadlineNs == kNoDeadline && ReportPendingClose(w, out.events)) return out;
   while (true) {
     PumpEvents(w, out.events);
     int64_t now = WindowNow(w);
     if (!out.events.empty() || now >= deadlineNs || EndSignalPending()) return out;
+    if (watch && FileWatchChanged(*watch, MonotonicNs())) {
+      out.end = WaitEnd::FilesChanged;
+      return out;
+    }
     if (deadlineNs == kNoDeadline) {
       // SDL's wait need not wake for a signal: a waiting show looks for
       // one a few times a second.

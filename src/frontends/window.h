@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "frontends/audio_device.h"
+#include "frontends/file_watch.h"
 #include "frontends/frame.h"
 #include "frontends/pc_keys.h"
 #include "frontends/raster.h"
@@ -123,8 +124,10 @@ void WindowPresent(WindowState& w, const Frame& frame);
 // Sleeps in the window's event wait until deadlineNs (kNoDeadline: until
 // input) or until input arrives; pictures are drawn meanwhile on the
 // painter's thread, so the wait ends on its deadline whatever they cost.
-// Spends no CPU while nothing happens.
-WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs);
+// Spends no CPU while nothing happens. With a watch, a change to a watched
+// file ends the wait as FilesChanged (looked for each time the wait wakes,
+// at least ten times a second).
+WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch = nullptr);
 
 // The input that has arrived, without waiting.
 WaitOutcome WindowPoll(WindowState& w);

@@ -371,6 +371,8 @@ WaitOutcome ExportWait(ExportState& e, HeadlessState& h, int64_t deadlineNs, boo
     case WaitEnd::StopReached:
       e.stop = ExportStop::StopAfter;
       break;
+    case WaitEnd::FilesChanged:
+      break;  // nothing is watched in an export
   }
   CheckAtTime(e, HeadlessNow(h));
   ShowProgress(e, HeadlessNow(h), false);
