@@ -4,6 +4,7 @@
 // dispatch tests that follow.
 #include "engine/flow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -36,6 +37,17 @@ const std::string& NextLine(Show& show) {
 void ShiftLabel(PageTracker& pages, const std::string& line) {
   pages.previousLabel = pages.currentLabel;
   pages.currentLabel = line;
+}
+
+// The page tracker after reading from the first line has passed the first
+// `count` label lines of the index, each shifting the labels in turn.
+void PassLabels(PageTracker& pages, const LabelIndex& index, size_t count) {
+  if (count == 1) {
+    ShiftLabel(pages, *index.labels[0].text);
+  } else if (count > 1) {
+    pages.previousLabel = *index.labels[count - 2].text;
+    pages.currentLabel = *index.labels[count - 1].text;
+  }
 }
 
 // The pointer shown at row 2, column 6 while WAIT and PAUSE wait.
@@ -95,29 +107,51 @@ void NextPage(Show& show) {
   RewindScript(show.source);
 }
 
-// Back to the label recorded as the previous one, found by reading from
-// the start for a line equal to it; the current label met first (on the
-// first page) starts the current page again.
+// Back to the label recorded as the previous one, as reading from the
+// start for a line equal to it finds it, where the current label met first
+// (on the first page) starts the current page again. Through the label
+// index: reading line by line, the current label becomes each label passed
+// in turn, so the search stops at the first label equal to the current one
+// (the first entry only), at the first label equal to the label before it,
+// or at the first line equal to saved: that label's first entry, or, while
+// no label has been met (saved empty), the first empty line.
 void PreviousPage(Show& show, const std::string& saved) {
-  RewindScript(show.source);
-  while (!AtScriptEnd(show.source)) {
-    const std::string& line = NextLine(show);
-    if (IsLabelLine(line)) {
-      if (line == show.pages.currentLabel) {
-        show.pages.previousLabel = show.pages.currentLabel;
-        return;
-      }
-      ShiftLabel(show.pages, line);
-    }
-    if (line == saved) return;
+  ScriptSource& source = show.source;
+  const LabelIndex& index = ScriptLabels(source);
+  size_t stop = index.firstRepeat;
+  if (!index.labels.empty() && *index.labels[0].text == show.pages.currentLabel) stop = 0;
+  auto found = index.first.find(saved);
+  if (found != index.first.end()) stop = std::min(stop, found->second);
+  int stopLine = stop < index.labels.size() ? index.labels[stop].lineNumber : index.lineCount + 1;
+  // Kept: before any label the previous label is empty, and an empty line
+  // equals it.
+  if (saved.empty() && index.firstEmpty.lineNumber != 0 && index.firstEmpty.lineNumber < stopLine) {
+    auto before = std::lower_bound(index.labels.begin(), index.labels.end(), index.firstEmpty.lineNumber,
+                                   [](const LabelLine& l, int line) { return l.lineNumber < line; });
+    PassLabels(show.pages, index, static_cast<size_t>(before - index.labels.begin()));
+    SeekAfterLine(source, index.firstEmpty);
+    TakeScriptLine(show, "");
+    return;
   }
-  RewindScript(show.source);
+  if (stop < index.labels.size()) {
+    PassLabels(show.pages, index, stop + 1);
+    SeekAfterLabel(source, stop);
+    TakeScriptLine(show, *index.labels[stop].text);
+    return;
+  }
+  PassLabels(show.pages, index, index.labels.size());
+  if (index.lineCount > 0) {
+    SeekToScriptEnd(source);
+    TakeScriptLine(show, index.lastLine);
+  }
+  RewindScript(source);
 }
 
 // Waits for the viewer until input arrives; never spins. The frontend is
 // told what the show waits for.
 void AwaitViewer(Show& show, ViewerWaitKind kind) {
   show.machine.viewerWait = ViewerWait{kind, show.pages.currentLabel, show.lineNumber};
+  if (AnswerUnseen(show, kind)) return;
   WaitForInput(show.machine, kNoDeadline, true);
 }
 
@@ -167,8 +201,8 @@ void FetchReplayLine(Show& show) {
 // can equal a line at all begins with a colon, so the first line equal to
 // it is the first label line equal to it, and the labels passed on the way
 // leave the page tracker with the one before it as the previous label.
-// Without a match the whole script is passed and its last line left in
-// currentLine, as reading it line by line would.
+// Kept: without a match the whole script is passed and its last line left
+// in currentLine, as reading it line by line would.
 bool JumpToLabel(Show& show, const std::string& target) {
   ScriptSource& source = show.source;
   const LabelIndex& index = ScriptLabels(source);
@@ -178,16 +212,7 @@ bool JumpToLabel(Show& show, const std::string& target) {
     RewindScript(source);
     return false;
   }
-  size_t passed = match ? found->second : index.labels.size();
-  if (passed > 0 || match) {
-    size_t last = match ? passed : passed - 1;
-    if (last == 0) {
-      ShiftLabel(show.pages, *index.labels[0].text);
-    } else {
-      show.pages.previousLabel = *index.labels[last - 1].text;
-      show.pages.currentLabel = *index.labels[last].text;
-    }
-  }
+  PassLabels(show.pages, index, match ? found->second + 1 : index.labels.size());
   if (match) {
     SeekAfterLabel(source, found->second);
     TakeScriptLine(show, target);
@@ -257,13 +282,14 @@ void RunGoto(Show& show) {
   const std::string& line = show.currentLine;
   std::string target = JumpTarget(line);
   if (target.empty()) {
-    // A bare RETURN only clears the return; a GOTO without a colon does
-    // nothing at all.
+    // Kept: a bare RETURN only clears the return; a GOTO without a colon
+    // does nothing at all.
     if (StartsWith(line, "RET")) show.returnEnabled = 0;
     return;
   }
-  // The target comes from the folded line while the label lines searched
-  // are not folded: a label written in lower case is never found.
+  // Kept: the target comes from the folded line while the label lines
+  // searched are not folded: a label written in lower case is never found.
+  // A target found nowhere starts the show again from its first line.
   if (!JumpToLabel(show, target)) RewindScript(show.source);
   show.returnEnabled = 0;
 }
@@ -273,8 +299,8 @@ void RunInput(Show& show) {
   int buttons = 0;
   FlushKeys(m);
   std::string key;
-  // No ESC test here: ESC is an ordinary key of the menu, and the pointer
-  // is not shown.
+  // Kept: no ESC test here: ESC is an ordinary key of the menu, and the
+  // pointer is not shown.
   while (true) {
     key = ReadKey(m);
     int x = 0, y = 0;
@@ -287,8 +313,8 @@ void RunInput(Show& show) {
     return;
   }
   key = UpperKey(key);
-  // The first line after INPUT is always read as an IF line, whatever it
-  // holds; later ones only while they begin with IF. They are not folded.
+  // Kept: the first line after INPUT is always read as an IF line, whatever
+  // it holds; later ones only while they begin with IF. They are not folded.
   NextLine(show);
   while (true) {
     const std::string& line = show.currentLine;
@@ -323,7 +349,7 @@ void RunWait(Show& show) {
     if (IsEsc(key)) EndShow(show, true);
     if (key.empty()) AwaitViewer(show, ViewerWaitKind::Wait);
   }
-  // An ordinary key only ends the wait; it is used up.
+  // Kept: an ordinary key only ends the wait; it is used up.
   if (key.size() > 1 || buttons != 0) NavigatePage(show, key, buttons);
   HidePointer(show);
 }
@@ -349,8 +375,9 @@ void RunDelay(Show& show) {
   if (!(std::fabs(value) <= std::numeric_limits<float>::max())) Fatal(kOverflow);
   float seconds = static_cast<float>(value);
   int64_t start = ReadTicks(m);
-  // 18 ticks a second, not 18.2; the sum of the tick count and the single-
-  // precision product is rounded half to even (DELAY .1 waits 2 ticks).
+  // Kept: 18 ticks a second, not 18.2; the sum of the tick count and the
+  // single-precision product is rounded half to even (DELAY .1 waits 2
+  // ticks).
   float sum = static_cast<float>(start) + 18.0f * seconds;
   int64_t target = RoundToLong(sum);
   while (true) {
@@ -372,11 +399,13 @@ void RunDoLoop(Show& show) {
   loop.slotLines.fill(0);
   int n = 1;
   while (true) {
-    // The 20 slots hold 19 body lines and the LOOP line.
+    // Kept: the 20 slots hold 19 body lines and the LOOP line; a longer
+    // body is the fatal error of a subscript out of range.
     if (n >= static_cast<int>(loop.slots.size())) Fatal(kSubscriptOutOfRange);
     loop.slots[n] = NextLine(show);
     loop.slotLines[n] = show.source.lineNumber;
-    // Recorded lines are not folded: a lower-case loop line is not seen.
+    // Kept: recorded lines are not folded: a lower-case loop line is not
+    // seen.
     if (StartsWith(loop.slots[n], "LOOP")) break;
     ++n;
   }

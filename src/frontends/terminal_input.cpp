@@ -198,13 +198,23 @@ constexpr KeypadKey kKeypadKeys[] = {
     {57423, 0, kScanHome},    {57424, 0, kScanEnd},    {57425, 0, kScanIns},  {57426, 0, kScanDel},
 };
 
-// A key of the kitty keyboard protocol, CSI code ; modifiers[:event] u: the
-// code is the key's unshifted character or one of the protocol's numbers;
-// modifiers are 1 + shift 1, alt 2, ctrl 4. Releases are not keys.
-void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
-  int field = 0, code = -1, modifiers = 1, event = 1;
+// The fields of a kitty keyboard protocol key, CSI code ; modifiers[:event]
+// u. Modifiers are 1 + shift 1, alt 2, ctrl 4; the event is 1 press, 2
+// repeat, 3 release.
+struct KittyFields {
+  int code = -1;  // the key's unshifted character or one of the protocol's numbers; -1: none
+  int modifiers = 1;
+  int event = 1;
+};
+
+// Reads the fields of the parameter string; numbers are capped.
+// Sub-fields are the alternate keys after the code (left out) and the event
+// type after the modifiers.
+KittyFields ReadKittyFields(std::string_view params) {
+  KittyFields k;
+  int field = 0;
   bool sub = false;
-  int* target = &code;
+  int* target = &k.code;
   for (char c : params) {
     if (c >= '0' && c <= '9') {
       if (target) *target = std::min((*target < 0 ? 0 : *target) * 10 + (c - '0'), 1000000);
@@ -212,26 +222,33 @@ void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
       ++field;
       sub = false;
       if (field == 1) {
-        modifiers = -1;
-        target = &modifiers;
+        k.modifiers = -1;
+        target = &k.modifiers;
       } else {
         target = nullptr;
       }
     } else if (c == ':') {
-      // Sub-fields: the alternate keys after the code, the event type after
-      // the modifiers.
-      target = !sub && field == 1 ? &event : nullptr;
+      target = !sub && field == 1 ? &k.event : nullptr;
       if (target) *target = -1;
       sub = true;
     }
   }
-  if (code < 0 || event == 3) return;
-  if (modifiers < 1) modifiers = 1;
+  if (k.modifiers < 1) k.modifiers = 1;
+  return k;
+}
+
+// A key of the kitty keyboard protocol as PC keys: the keypad's own
+// numbers, the control keys, Alt and Ctrl with a character, and the other
+// characters as typed. Releases are not keys.
+void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
+  const KittyFields k = ReadKittyFields(params);
+  const int code = k.code, modifiers = k.modifiers;
+  if (code < 0 || k.event == 3) return;
   bool shift = ((modifiers - 1) & 1) != 0, alt = ((modifiers - 1) & 2) != 0, ctrl = ((modifiers - 1) & 4) != 0;
   TermEvent e;
-  for (const KeypadKey& k : kKeypadKeys) {
-    if (k.code == code) {
-      out.push_back(Key(k.ascii, k.scan));
+  for (const KeypadKey& pad : kKeypadKeys) {
+    if (pad.code == code) {
+      out.push_back(Key(pad.ascii, pad.scan));
       return;
     }
   }
