@@ -43,6 +43,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +187,8 @@ struct Frame {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // ncurses takes wide characters in the locale's encoding.
+  std::setlocale(LC_ALL, "C.UTF-8");
   std::string tier = argc > 1 ? argv[1] : "truecolor";
   std::string screens = argc > 2 ? argv[2] : "striped";
   if (screens != "striped" && screens != "plain") {
@@ -294,7 +297,8 @@ int main(int argc, char** argv) {
 
   // Bytes and lower bounds, frame by frame, to the effect that ran when the
   // frame arrived.
-  std::vector<size_t> bytes(kEffects, 0), bound(kEffects, 0), frameCount(kEffects, 0), cursesBytes(kEffects, 0);
+  std::vector<size_t> bytes(kEffects, 0), bound(kEffects, 0), frameCount(kEffects, 0), cursesBytes(kEffects, 0),
+      oursBytes(kEffects, 0);
   Emulator emulator, cursesEmulator;
   std::vector<Look> shown = emulator.Snapshot();
   // The colours as the terminal shows textshow's (the tier's) and
@@ -319,14 +323,17 @@ int main(int argc, char** argv) {
     size_t least = 0;
     for (size_t c = 0; c < now.size(); ++c)
       if (!SameLook(now[c], shown[c])) least += bench::Utf8Length(now[c].glyph);
-    size_t theirs = 0;
+    size_t theirs = 0, ours = 0;
     if (compareCurses) {
       textshow::TermScreen picture = AsScreen(now, oursPalette);
       std::string drawn = bench::CursesDraw(curses, picture);
       cursesEmulator.term.Feed(drawn);
       if (!SamePicture(AsScreen(cursesEmulator.Snapshot(), cursesPalette), picture)) ++cursesWrong;
       // The first frame draws the whole screen for both: it counts nothing.
-      if (i > 0) theirs = drawn.size();
+      if (i > 0) {
+        theirs = drawn.size();
+        ours = f.bytes.size();
+      }
     }
     shown = std::move(now);
     double at = static_cast<double>(f.atNs - started) / 1e6 - offsetMs;
@@ -338,6 +345,7 @@ int main(int argc, char** argv) {
     bytes[static_cast<size_t>(effect)] += f.bytes.size();
     bound[static_cast<size_t>(effect)] += least;
     cursesBytes[static_cast<size_t>(effect)] += theirs;
+    oursBytes[static_cast<size_t>(effect)] += ours;
     ++frameCount[static_cast<size_t>(effect)];
   }
 
@@ -398,6 +406,8 @@ int main(int argc, char** argv) {
   bool cursesOk = true;
   if (compareCurses) {
     bench::CloseCurses(curses);
+    // The first picture (the whole screen, and taking the terminal, for
+    // both) counts for neither.
     std::printf("\nncurses on the same %zu pictures (pictures ncurses got wrong: %zu):\n", framesBeforePause,
                 cursesWrong);
     std::printf("%-22s %10s %10s %9s\n", "family", "ours", "ncurses", "/ncurses");
@@ -405,7 +415,7 @@ int main(int argc, char** argv) {
     for (const bench::Family& fam : bench::kFamilies) {
       size_t ours = 0, theirs = 0;
       for (int e : fam.effects) {
-        ours += bytes[static_cast<size_t>(e - 1)];
+        ours += oursBytes[static_cast<size_t>(e - 1)];
         theirs += cursesBytes[static_cast<size_t>(e - 1)];
       }
       allOurs += ours;
