@@ -30,8 +30,10 @@ bool WritePng(std::FILE* file, const IndexedPicture& picture, std::string& error
     return false;
   }
   png_infop info = png_create_info_struct(png);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i) {
+  // 4 bits a pixel for the 16 colours, 8 for the 4:3 stretch's blends.
+  const int colours = picture.colours > 16 ? 256 : 16;
+  png_color palette[256];
+  for (int i = 0; i < colours; ++i) {
     uint8_t rgb[3];
     PaletteRgb(i, rgb);
     palette[i] = png_color{rgb[0], rgb[1], rgb[2]};
@@ -42,11 +44,11 @@ bool WritePng(std::FILE* file, const IndexedPicture& picture, std::string& error
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 4,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), colours > 16 ? 8 : 4,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, 16);
+  png_set_PLTE(png, info, palette, colours);
   png_write_info(png, info);
-  png_set_packing(png);  // rows are given one index a byte
+  if (colours == 16) png_set_packing(png);  // rows are given one index a byte
   for (int y = 0; y < picture.height; ++y)
     png_write_row(png, const_cast<png_bytep>(picture.pixels.data() + static_cast<size_t>(y) * picture.width));
   png_write_end(png, info);

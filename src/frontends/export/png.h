@@ -1,5 +1,6 @@
-// One picture as an indexed PNG: 4 bits a pixel, the 16 colours as its
-// palette.
+// One picture as an indexed PNG: 4 bits a pixel and the 16 colours as its
+// palette, or 8 bits and 256 colours for a picture with the 4:3 stretch's
+// blends.
 #pragma once
 
 #include <cstdio>
