@@ -47,6 +47,8 @@ void HandleEnd(WaitEnd end) {
       throw ProgramEnd{4, "the show waits for the viewer and no key is left in --keys"};
     case WaitEnd::StopReached:
       throw ProgramEnd{4, "--stop-after was reached"};
+    case WaitEnd::FilesChanged:
+      throw ReloadShow{};
   }
 }
 
@@ -139,6 +141,7 @@ int32_t CalibrateDelay(Machine&) {
 }
 
 void Delay(Machine& m, int units, int32_t /*calibration*/) {
+  // Kept: the count is an unsigned 16-bit word: -1 waits 65535 units.
   uint16_t n = static_cast<uint16_t>(units);
   if (n == 0) return;
   int64_t deadline = WaitStartNs(m) + DelayUnitsToNs(n);
@@ -185,6 +188,19 @@ void RestBetweenLines(Machine& m) {
       return;  // the line loop sees the key (ESC) at once
     }
   }
+}
+
+void RestartTime(Machine& m) {
+  uint64_t waits = m.clock.waits;
+  m.clock = ClockState{};
+  m.clock.waits = waits;
+  m.music.queuedStarts.fill(0);
+  m.music.nextQueued = 0;
+  bool everyWait = m.present.everyWait;
+  m.present = PresentState{};
+  m.present.everyWait = everyWait;
+  m.speakerPorts.told = 0;
+  AudioStart(m, m.audio.wav);
 }
 
 void PresentFinal(Machine& m) {

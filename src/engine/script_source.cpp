@@ -32,6 +32,26 @@ bool PositionAtScript(ScriptSource& s, bool bareScript) {
   return true;
 }
 
+// The read position with the line number and the counts, for a pass over
+// the script that leaves them as they were.
+struct ReadPlace {
+  int64_t offset = 0;
+  int lineNumber = 0;
+  uint64_t linesRead = 0;
+  uint64_t bytesRead = 0;
+};
+
+ReadPlace SavePlace(ScriptSource& s) { return ReadPlace{ftello(s.file.get()), s.lineNumber, s.linesRead, s.bytesRead}; }
+
+void RestorePlace(ScriptSource& s, const ReadPlace& p) {
+  std::FILE* f = s.file.get();
+  std::clearerr(f);
+  if (p.offset < 0 || fseeko(f, p.offset, SEEK_SET) != 0) std::fseek(f, 0, SEEK_END);
+  s.lineNumber = p.lineNumber;
+  s.linesRead = p.linesRead;
+  s.bytesRead = p.bytesRead;
+}
+
 }  // namespace
 
 void FileCloser::operator()(std::FILE* f) const {
@@ -43,7 +63,7 @@ void MemoryFree::operator()(char* p) const { std::free(p); }
 int64_t ScriptStartFromHeader(const uint8_t header[6]) {
   int64_t lastPage = header[2] + 256 * header[3];
   int64_t pages = header[4] + 256 * header[5];
-  // The header's values are used without any range test.
+  // Kept: the header's values are used without any range test.
   if (lastPage != 0) pages -= 1;
   return pages * 512 + lastPage;
 }
@@ -116,6 +136,15 @@ std::string ReadScriptLine(ScriptSource& s) {
   return line;
 }
 
+std::vector<std::string> ScriptLinesAhead(ScriptSource& s, size_t most) {
+  std::vector<std::string> lines;
+  if (!s.file) return lines;
+  ReadPlace place = SavePlace(s);
+  while (lines.size() < most && !AtScriptEnd(s)) lines.push_back(ReadScriptLine(s));
+  RestorePlace(s, place);
+  return lines;
+}
+
 void RewindScript(ScriptSource& s) {
   if (!s.file) return;
   std::FILE* f = s.file.get();
@@ -131,10 +160,7 @@ const LabelIndex& ScriptLabels(ScriptSource& s) {
   LabelIndex& index = s.labels;
   if (index.built || !s.file) return index;
   std::FILE* f = s.file.get();
-  int64_t position = ftello(f);
-  int lineNumber = s.lineNumber;
-  uint64_t linesRead = s.linesRead;
-  uint64_t bytesRead = s.bytesRead;
+  ReadPlace place = SavePlace(s);
   RewindScript(s);
   while (!AtScriptEnd(s)) {
     std::string line = ReadScriptLine(s);
@@ -147,11 +173,7 @@ const LabelIndex& ScriptLabels(ScriptSource& s) {
   index.lineCount = s.lineNumber;
   index.endOffset = ftello(f);
   index.built = true;
-  std::clearerr(f);
-  if (position < 0 || fseeko(f, position, SEEK_SET) != 0) std::fseek(f, 0, SEEK_END);
-  s.lineNumber = lineNumber;
-  s.linesRead = linesRead;
-  s.bytesRead = bytesRead;
+  RestorePlace(s, place);
   return index;
 }
 

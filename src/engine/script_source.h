@@ -81,6 +81,10 @@ bool AtScriptEnd(ScriptSource& s);
 // skipped), at the end of the file or before a Ctrl-Z.
 std::string ReadScriptLine(ScriptSource& s);
 
+// Up to `most` of the lines after the read position (fewer at the
+// script's end), read without moving the position or the counts.
+std::vector<std::string> ScriptLinesAhead(ScriptSource& s, size_t most);
+
 // Back to the script's first line.
 void RewindScript(ScriptSource& s);
 

@@ -14,6 +14,7 @@
 #include "frontends/cp437.h"
 #include "frontends/export/png.h"
 #include "frontends/monotonic.h"
+#include "frontends/page_name.h"
 
 namespace textshow {
 
@@ -38,24 +39,6 @@ bool SameFrame(const Frame& a, const Frame& b) {
 void Fail(ExportState& e, const std::string& error) {
   if (!e.failed) e.error = error;
   e.failed = true;
-}
-
-// The page's name as a marker shows it: the label without its colon and
-// trailing blanks, in UTF-8.
-std::string PageName(const std::string& label) {
-  size_t end = label.find_last_not_of(' ');
-  std::string name;
-  for (size_t i = label.empty() || label[0] != ':' ? 0 : 1; end != std::string::npos && i <= end; ++i)
-    AppendUtf8(name, Cp437ToUnicode(static_cast<uint8_t>(label[i])));
-  return name;
-}
-
-bool SamePage(const std::string& label, const std::string& wanted) {
-  std::string a = PageName(label), b = PageName(wanted);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 void DrawGif(ExportState& e, const Frame& f, BlinkPhase phase, int64_t atNs) {
@@ -234,22 +217,6 @@ void ShowProgress(ExportState& e, int64_t show, bool force) {
   e.progressShown = true;
 }
 
-InputEvent GoOnKey(ViewerWaitKind kind) {
-  InputEvent key;
-  key.kind = InputKind::Key;
-  switch (kind) {
-    case ViewerWaitKind::Wait:
-      key.scan = 81;  // PgDn: the next page
-      break;
-    case ViewerWaitKind::Pause:
-    case ViewerWaitKind::Sleep:
-    case ViewerWaitKind::Input:
-      key.ascii = ' ';
-      key.scan = 0x39;
-      break;
-  }
-  return key;
-}
 
 }  // namespace
 
@@ -389,6 +356,8 @@ WaitOutcome ExportWait(ExportState& e, HeadlessState& h, int64_t deadlineNs, boo
     case WaitEnd::StopReached:
       e.stop = ExportStop::StopAfter;
       break;
+    case WaitEnd::FilesChanged:
+      break;  // nothing is watched in an export
   }
   CheckAtTime(e, HeadlessNow(h));
   ShowProgress(e, HeadlessNow(h), false);
