@@ -455,6 +455,12 @@ bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error) {
           break;
         }
         CheckAtTime(e, now + 1);
+        if (e.stop != ExportStop::Done) {
+          // No frame ever came, so no picture was written.
+          error = "the show ended before it showed anything";
+          ok = false;
+          break;
+        }
       } else if (!e.options.atPage.empty() && e.stop != ExportStop::Done) {
         error = "the show never waited on the page " + e.options.atPage;
         ok = false;
