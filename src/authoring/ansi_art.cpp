@@ -2,6 +2,10 @@
 #include "authoring/ansi_art.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <span>
+#include <string_view>
 
 namespace textshow {
 
@@ -54,7 +58,7 @@ struct Canvas {
   }
 };
 
-void ApplySgr(const std::vector<int>& params, Pen& pen) {
+void ApplySgr(std::span<const int> params, Pen& pen) {
   if (params.empty()) {
     pen = Pen{};
     return;
@@ -81,19 +85,20 @@ void ApplySgr(const std::vector<int>& params, Pen& pen) {
   }
 }
 
-int Param(const std::vector<int>& params, size_t i, int fallback) {
+int Param(std::span<const int> params, size_t i, int fallback) {
   return i < params.size() && params[i] > 0 ? params[i] : fallback;
 }
 
-void Append(std::vector<uint8_t>& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+void Append(std::vector<uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
-std::string Sgr(uint8_t attribute) {
-  std::string s = "\x1b[0";
-  if (attribute & 0x08) s += ";1";
-  if (attribute & 0x80) s += ";5";
-  s += ";3" + std::to_string(kVgaToAnsi[attribute & 7]);
-  s += ";4" + std::to_string(kVgaToAnsi[(attribute >> 4) & 7]) + "m";
-  return s;
+// The SGR sequence that sets an attribute from the default.
+void AppendSgr(std::vector<uint8_t>& out, uint8_t attribute) {
+  Append(out, "\x1b[0");
+  if (attribute & 0x08) Append(out, ";1");
+  if (attribute & 0x80) Append(out, ";5");
+  const uint8_t colours[] = {';', '3', static_cast<uint8_t>('0' + kVgaToAnsi[attribute & 7]),
+                             ';', '4', static_cast<uint8_t>('0' + kVgaToAnsi[(attribute >> 4) & 7]), 'm'};
+  out.insert(out.end(), std::begin(colours), std::end(colours));
 }
 
 }  // namespace
@@ -112,6 +117,7 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
     }
     if (split->sauce.dataType == 1 && split->sauce.width > 0) canvas.width = split->sauce.width;
   }
+  canvas.cells.reserve(kRows * kColumns);
   Pen pen;
   for (size_t i = 0; i < end; ++i) {
     uint8_t b = file[i];
@@ -120,20 +126,27 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
       if (i + 1 >= end || file[i + 1] != '[') continue;
       // CSI: parameters, intermediates, one final byte.
       size_t k = i + 2;
-      std::vector<int> params;
+      // More than 64 parameters make the sequence too long: it is ignored,
+      // and what they were does not matter.
+      std::array<int, 65> values;
+      size_t count = 0;
       int value = -1;
       bool tooLong = false;
       while (k < end && ((file[k] >= '0' && file[k] <= '9') || file[k] == ';' || file[k] == '?' || file[k] == '=')) {
         if (file[k] >= '0' && file[k] <= '9') {
           value = std::min((value < 0 ? 0 : value) * 10 + (file[k] - '0'), 9999);
         } else if (file[k] == ';') {
-          params.push_back(value < 0 ? 0 : value);
+          if (count < values.size())
+            values[count++] = value < 0 ? 0 : value;
+          else
+            tooLong = true;
           value = -1;
         }
-        if (params.size() > 64) tooLong = true;
+        if (count > 64) tooLong = true;
         ++k;
       }
-      if (value >= 0) params.push_back(value);
+      if (value >= 0 && count < values.size()) values[count++] = value;
+      std::span<const int> params(values.data(), count);
       if (k >= end) break;
       uint8_t final = file[k];
       i = k;
@@ -175,6 +188,8 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
           }
           break;
         case 'K':
+          // Rows below the screen are never kept: erasing there changes nothing.
+          if (canvas.row >= kRows) break;
           for (int c = canvas.column; c < canvas.width; ++c) canvas.At(canvas.row, c) = ArtCell{' ', pen.Attribute()};
           break;
         default:
@@ -209,6 +224,7 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
 
 std::vector<uint8_t> WriteAnsiArt(const ScreenArt& art, const Sauce& fields, int& replaced) {
   std::vector<uint8_t> out;
+  out.reserve(2 * kRows * kColumns);
   replaced = 0;
   Append(out, "\x1b[0m");
   int current = 0x07;
@@ -223,7 +239,7 @@ std::vector<uint8_t> WriteAnsiArt(const ScreenArt& art, const Sauce& fields, int
         ++replaced;
       }
       if (row[c].attribute != current) {
-        Append(out, Sgr(row[c].attribute));
+        AppendSgr(out, row[c].attribute);
         current = row[c].attribute;
       }
       out.push_back(ch);

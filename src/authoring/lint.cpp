@@ -122,17 +122,19 @@ void ReadLines(Linter& l) {
 // Damerau-Levenshtein distance of two short words.
 int Distance(const std::string& a, const std::string& b) {
   size_t n = a.size(), m = b.size();
-  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
-  for (size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i);
-  for (size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j);
+  // One table of (n + 1) x (m + 1) cells, row by row.
+  std::vector<int> table((n + 1) * (m + 1));
+  auto d = [&](size_t i, size_t j) -> int& { return table[i * (m + 1) + j]; };
+  for (size_t i = 0; i <= n; ++i) d(i, 0) = static_cast<int>(i);
+  for (size_t j = 0; j <= m; ++j) d(0, j) = static_cast<int>(j);
   for (size_t i = 1; i <= n; ++i) {
     for (size_t j = 1; j <= m; ++j) {
       int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      d(i, j) = std::min({d(i - 1, j) + 1, d(i, j - 1) + 1, d(i - 1, j - 1) + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d(i, j) = std::min(d(i, j), d(i - 2, j - 2) + 1);
     }
   }
-  return d[n][m];
+  return d(n, m);
 }
 
 // The leading letters of a text.
@@ -162,16 +164,25 @@ void CheckUnmatched(Linter& l, int n, const std::string& raw, const std::string&
   }
   std::string word = FirstWord(folded);
   if (word.size() < 2 || word == "IF" || word == "LOOP") return;
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (int i = 0; i < kCommandCount; ++i) all.push_back(CommandName(i));
+    return all;
+  }();
+  int allowed = word.size() <= 3 ? 1 : 2;
   int best = -1, bestDistance = 99;
   for (int i = 0; i < kCommandCount; ++i) {
-    std::string name = CommandName(i);
+    const std::string& name = names[static_cast<size_t>(i)];
+    // The distance is at least the difference in length: a name further
+    // off than allowed cannot be the one suggested.
+    size_t shorter = std::min(word.size(), name.size()), longer = std::max(word.size(), name.size());
+    if (longer - shorter > static_cast<size_t>(allowed)) continue;
     int d = Distance(word, name);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
     }
   }
-  int allowed = word.size() <= 3 ? 1 : 2;
   if (best >= 0 && bestDistance <= allowed)
     l.Report(n, 1, "unknown-command",
              word + " is not a command, so the line does nothing (did you mean " + CommandName(best) + "?)");
