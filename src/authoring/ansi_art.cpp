@@ -6,6 +6,7 @@
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace textshow {
 
@@ -41,7 +42,9 @@ struct Canvas {
   int row = 0, column = 0;
   int savedRow = 0, savedColumn = 0;
   int usedRows = 0;  // rows with a drawn cell
-  std::vector<ArtCell> cells;  // kColumns a row, grown as rows are drawn
+  // kColumns a row: the screen's rows from the start, grown as rows below
+  // them are drawn.
+  std::vector<ArtCell> cells = std::vector<ArtCell>(kRows * kColumns, ArtCell{' ', 0x07});
 
   ArtCell& At(int r, int c) {
     size_t need = static_cast<size_t>(r + 1) * kColumns;
@@ -117,7 +120,6 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
     }
     if (split->sauce.dataType == 1 && split->sauce.width > 0) canvas.width = split->sauce.width;
   }
-  canvas.cells.reserve(kRows * kColumns);
   Pen pen;
   for (size_t i = 0; i < end; ++i) {
     uint8_t b = file[i];
@@ -182,7 +184,7 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
           break;
         case 'J':
           if (Param(params, 0, 0) == 2) {
-            canvas.cells.clear();
+            canvas.cells.assign(kRows * kColumns, ArtCell{' ', 0x07});
             canvas.usedRows = 0;
             canvas.row = canvas.column = 0;
           }
@@ -197,15 +199,20 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
       }
       continue;
     }
-    if (b == '\r') {
-      canvas.column = 0;
-    } else if (b == '\n') {
-      canvas.column = 0;
-      ++canvas.row;
-    } else if (b == '\t') {
-      canvas.column = std::min(canvas.width - 1, (canvas.column / 8 + 1) * 8);
-    } else {
-      canvas.Put(b, pen.Attribute());
+    switch (b) {
+      case '\r':
+        canvas.column = 0;
+        break;
+      case '\n':
+        canvas.column = 0;
+        ++canvas.row;
+        break;
+      case '\t':
+        canvas.column = std::min(canvas.width - 1, (canvas.column / 8 + 1) * 8);
+        break;
+      default:
+        canvas.Put(b, pen.Attribute());
+        break;
     }
     if (canvas.row >= kMaxRows) break;
     if (canvas.usedRows > kRows) {
@@ -217,8 +224,8 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
     error = "the art is taller than the 25 rows of a screen";
     return std::nullopt;
   }
-  canvas.At(kRows - 1, 0);  // the whole screen, blanks below the art
-  result.art.cells.assign(canvas.cells.begin(), canvas.cells.begin() + kRows * kColumns);
+  canvas.cells.resize(kRows * kColumns);  // the whole screen, blanks below the art
+  result.art.cells = std::move(canvas.cells);
   return result;
 }
 
@@ -234,9 +241,17 @@ std::vector<uint8_t> WriteAnsiArt(const ScreenArt& art, const Sauce& fields, int
     while (last > 0 && row[last - 1].character == ' ' && row[last - 1].attribute == 0x07) --last;
     for (int c = 0; c < last; ++c) {
       uint8_t ch = row[c].character;
-      if (ch == 0x09 || ch == 0x0A || ch == 0x0D || ch == 0x1A || ch == 0x1B) {
-        ch = ' ';
-        ++replaced;
+      switch (ch) {
+        case 0x09:  // the bytes a reader takes as tabs, line ends, the file's end and escapes
+        case 0x0A:
+        case 0x0D:
+        case 0x1A:
+        case 0x1B:
+          ch = ' ';
+          ++replaced;
+          break;
+        default:
+          break;
       }
       if (row[c].attribute != current) {
         AppendSgr(out, row[c].attribute);
