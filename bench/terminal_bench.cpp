@@ -44,9 +44,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "frontends/monotonic.h"
 #include "bench_show.h"
-#include "frontends/cp437.h"
 
 namespace fs = std::filesystem;
 

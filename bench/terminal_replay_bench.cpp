@@ -31,8 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/cp437.h"
 #include "bench_show.h"
-#include "frontends/cp437.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/terminal_render.h"
 

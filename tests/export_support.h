@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/carrier.h"
 #include "app/cli.h"
+#include "authoring/carrier.h"
 #include "frontends/raster.h"
 #include "show_output.h"
 #include "show_runner.h"

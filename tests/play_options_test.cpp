@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli.h"
+#include "authoring/carrier.h"
 #include "show_runner.h"
 #include "xvfb_support.h"
 

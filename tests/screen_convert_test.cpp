@@ -13,13 +13,13 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "base/fonts.h"
 #include "cli_runner.h"
 #include "authoring/ansi_art.h"
 #include "authoring/png_file.h"
 #include "authoring/sauce.h"
 #include "authoring/screen_formats.h"
 #include "authoring/screen_picture.h"
-#include "frontends/fonts.h"
 #include "test_support.h"
 
 namespace textshow {

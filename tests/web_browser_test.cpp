@@ -8,9 +8,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/carrier.h"
 #include "app/demo.h"
 #include "audio_support.h"
+#include "authoring/carrier.h"
 #include "browser_support.h"
 #include "show_runner.h"
 #include "test_support.h"

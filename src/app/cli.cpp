@@ -11,7 +11,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli_listing.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
@@ -25,6 +24,7 @@
 #include "app/play.h"
 #include "app/show_file.h"
 #include "app/version.h"
+#include "authoring/carrier.h"
 #include "engine/script_source.h"
 
 namespace textshow {

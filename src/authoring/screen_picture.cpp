@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "frontends/fonts.h"
+#include "base/fonts.h"
 #include "frontends/frame.h"
 
 namespace textshow {

@@ -1,7 +1,7 @@
 // The letter keys' scan codes and typed characters as PC keystrokes.
 #include "frontends/pc_keys.h"
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 
 namespace textshow {
 
