@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,10 +58,22 @@ std::optional<std::string> RefusedInclude(const std::string& file, const std::st
   return std::nullopt;
 }
 
+// The header a line includes with quotes (#include "..."), or nothing.
+std::optional<std::string> QuotedInclude(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return std::nullopt;
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return std::nullopt;
+  size_t end = line.find('"', i + 1);
+  if (end == std::string::npos) return std::nullopt;
+  return line.substr(i + 1, end - i - 1);
+}
+
 // Every include of the tree under src that the layers refuse, as
 // "path:line: includes HEADER: reason".
 std::vector<std::string> LayerViolations(const std::filesystem::path& src) {
-  static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<std::string> found;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
@@ -76,10 +88,10 @@ std::vector<std::string> LayerViolations(const std::filesystem::path& src) {
     int number = 0;
     while (std::getline(in, line)) {
       ++number;
-      std::smatch m;
-      if (!std::regex_search(line, m, include)) continue;
-      if (std::optional<std::string> why = RefusedInclude(file, m[1].str()))
-        found.push_back(file + ":" + std::to_string(number) + ": includes " + m[1].str() + ": " + *why);
+      std::optional<std::string> header = QuotedInclude(line);
+      if (!header) continue;
+      if (std::optional<std::string> why = RefusedInclude(file, *header))
+        found.push_back(file + ":" + std::to_string(number) + ": includes " + *header + ": " + *why);
     }
   }
   return found;
@@ -99,10 +111,14 @@ TEST(Layers, EverySourceFileIsInItsLayersList) {
   std::ifstream in(src / "sources.cmake");
   ASSERT_TRUE(in) << "src/sources.cmake";
   std::string lists((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The words of the file that end in .cpp (the last of a list before its
+  // closing parenthesis).
   std::vector<std::string> named;
-  static const std::regex name(R"([A-Za-z0-9_./]+\.cpp)");
-  for (auto it = std::sregex_iterator(lists.begin(), lists.end(), name); it != std::sregex_iterator(); ++it)
-    named.push_back(it->str());
+  std::istringstream words(lists);
+  for (std::string word; words >> word;) {
+    if (!word.empty() && word.back() == ')') word.pop_back();
+    if (word.size() > 4 && word.compare(word.size() - 4, 4, ".cpp") == 0) named.push_back(word);
+  }
   for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
     std::string file = std::filesystem::relative(entry.path(), src).generic_string();
