@@ -16,7 +16,7 @@
 #include "authoring/ansi_art.h"
 #include "authoring/carrier.h"
 #include "authoring/library_writer.h"
-#include "authoring/png_file.h"
+#include "frontends/export/png.h"
 #include "authoring/sauce.h"
 #include "authoring/screen_file.h"
 #include "authoring/screen_picture.h"

@@ -25,6 +25,7 @@ set(TEXTSHOW_FRONTENDS_SOURCES
 # ... the program's own frontends (terminal, window, sound device, export) ...
 set(TEXTSHOW_FRONTENDS_NATIVE_SOURCES
   frontends/audio_device.cpp
+  frontends/file_watch.cpp
   frontends/frontend.cpp
   frontends/terminal.cpp
   frontends/terminal_colors.cpp
@@ -119,6 +120,7 @@ set(TEXTSHOW_AUTHORING_SOURCES
 # ... the ones that use the player's own code (the lint runs the engine's
 # reader; pictures and libraries use the screens and the rasterizer) ...
 set(TEXTSHOW_AUTHORING_PLAYER_SOURCES
+  authoring/ibm_vga_font.cpp
   authoring/library_entries.cpp
   authoring/lint.cpp
   authoring/png_file.cpp
@@ -153,6 +155,7 @@ set(TEXTSHOW_APP_SOURCES
   app/show_messages.cpp
   app/show_setup.cpp
   app/version.cpp
+  app/watch.cpp
   app/web_page.cpp)
 # ... the entries of the program and of the manual pages' generator ...
 set(TEXTSHOW_MAIN_SOURCES

@@ -614,7 +614,7 @@ TEST(ExportCommand, BadCommandLinesAreRefusedAndWriteNothing) {
       {"speed on a WAV", {carrier, "-o", (dir.path / "x.wav").string(), "--speed", "2"}, "--speed does not apply to wav"},
       {"--at with --pages", {carrier, "-o", (dir.path / "x.png").string(), "--at", "1", "--pages"}, "one of --at"},
       {"--at that is no time", {carrier, "-o", (dir.path / "x.png").string(), "--at", "soon"}, "--at wants"},
-      {"a format not built", {carrier, "-o", (dir.path / "x.html").string()}, "not available"},
+      {"keys in a page", {carrier, "-o", (dir.path / "x.html").string(), "--keys", "Space"}, "--keys does not apply to html"},
       {"video option on a GIF", {carrier, "-o", gif, "--crf", "20"}, "--crf does not apply to gif"},
       {"no output", {carrier}, "--output"},
       {"fps cap over 50", {carrier, "-o", gif, "--fps-cap", "60"}, "--fps-cap"},

@@ -303,6 +303,48 @@ TEST(LintCommand, CarriersAndSources) {
   EXPECT_EQ(r.out.find("[bare-lf]"), std::string::npos) << r.out;
 }
 
+// Files are found through --drive as play finds them: a mapped drive's
+// folder, and for a missing file the hint looks on the mapped drives too.
+TEST(LintCommand, DrivesMapAsInPlay) {
+  ShowFolder folder;
+  TempDir art;
+  WriteBytes(art.path / "PIC.SCR", testing::ScreenFileBytes(testing::PatternPage(2000)));
+  std::string path = (folder.dir.path / "SHOW.TXT").string();
+  std::string mapD = "D=" + art.path.string();
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> options;
+    int status;
+    std::string found;  // in the output ("" for no output)
+  };
+  const Case cases[] = {
+      {"a mapped drive", "LOAD D:\\PIC.SCR 1\r\nSTOP\r\n", {"--drive", mapD}, 0, ""},
+      {"a mapped drive, lower case", "LOAD d:\\PIC.SCR 1\r\nSTOP\r\n", {"--drive", "d=" + art.path.string()}, 0, ""},
+      {"no mapping: the drive is the carrier's folder", "LOAD D:\\PIC.SCR 1\r\nSTOP\r\n", {}, 1,
+       "D:\\PIC.SCR, which is not found (File not found) [file-missing]"},
+      {"another drive mapped", "LOAD D:\\PIC.SCR 1\r\nSTOP\r\n", {"--drive", "E=" + art.path.string()}, 1,
+       "PIC.SCR in E: (" + art.path.string() + ") would match [file-missing]"},
+      {"the carrier's own files on the mapped drive", "LOAD D:\\TITLE.SCR 1\r\nSTOP\r\n", {"--drive", mapD}, 1,
+       "TITLE.SCR in the carrier's folder would match [file-missing]"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(path, c.script);
+    std::vector<std::string> args = {"lint"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(path);
+    CliRun r = RunCli(args);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.out << r.err;
+    if (c.found.empty())
+      EXPECT_EQ(r.out, "") << c.name;
+    else
+      EXPECT_NE(r.out.find(c.found), std::string::npos) << c.name << ": " << r.out;
+  }
+  CliRun bad = RunCli({"lint", "--drive", "D", path});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--drive wants LETTER=DIR"), std::string::npos) << bad.err;
+}
+
 // The demo, from its sources and as it is built, and the example.
 TEST(LintCommand, TheDemoAndTheExampleAreClean) {
   TempDir dir;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "app/play.h"
 #include "authoring/carrier.h"
 #include "show_runner.h"
 #include "xvfb_support.h"
@@ -162,6 +163,62 @@ TEST(PlayOptions, HeadlessOptionsAreRefusedElsewhere) {
     std::ostringstream out, err;
     EXPECT_EQ(RunTextshow(args, out, err, c.terminal), 2) << c.args[0];
     EXPECT_NE(err.str().find("are for headless runs"), std::string::npos) << c.args[0] << ": " << err.str();
+  }
+}
+
+TEST(PlayOptions, CrossOptionChecksPickTheFrontend) {
+  struct Case {
+    const char* name;
+    bool headless, window, integerScale, realtime;
+    const char* keys;
+    const char* frames;
+    std::optional<int64_t> stopAfterMs;
+    bool stdoutIsTerminal;
+    const char* error;  // a part of the reason; nullptr: the options play
+    bool terminal;      // the terminal frontend is picked
+    bool watch = false;
+    const char* wav = "";
+  };
+  const Case cases[] = {
+      {"nothing named, on a terminal", false, false, false, false, "", "", {}, true, nullptr, true},
+      {"nothing named, no terminal", false, false, false, false, "", "", {}, false, "needs a terminal", false},
+      {"headless", true, false, false, false, "", "", {}, false, nullptr, false},
+      {"headless on a terminal", true, false, false, false, "", "", {}, true, nullptr, false},
+      {"window", false, true, false, false, "", "", {}, false, nullptr, false},
+      {"window, integer scale", false, true, true, false, "", "", {}, false, nullptr, false},
+      {"headless and window", true, true, false, false, "", "", {}, true, "choose one", false},
+      {"integer scale, headless", true, false, true, false, "", "", {}, false, "an option of --window", false},
+      {"integer scale, terminal", false, false, true, false, "", "", {}, true, "an option of --window", false},
+      {"keys, terminal", false, false, false, false, "Enter", "", {}, true, "for headless runs", false},
+      {"keys, window", false, true, false, false, "Enter", "", {}, true, "for headless runs", false},
+      {"frames, window", false, true, false, false, "", "f", {}, false, "for headless runs", false},
+      {"stop after, terminal", false, false, false, false, "", "", 100, true, "for headless runs", false},
+      {"stop after 0, window", false, true, false, false, "", "", 0, true, "for headless runs", false},
+      {"realtime, terminal", false, false, false, true, "", "", {}, true, "for headless runs", false},
+      {"headless with its own options", true, false, false, true, "Enter", "f", 100, false, nullptr, false},
+      {"watch, terminal", false, false, false, false, "", "", {}, true, nullptr, true, true},
+      {"watch, window", false, true, false, false, "", "", {}, false, nullptr, false, true},
+      {"watch, headless", true, false, false, false, "", "", {}, false, "for the terminal and the window", false, true},
+      {"watch with a WAV", false, false, false, false, "", "", {}, true, "records one run", false, true, "x.wav"},
+  };
+  for (const Case& c : cases) {
+    PlayOptions o;
+    o.headless = c.headless;
+    o.window = c.window;
+    o.integerScale = c.integerScale;
+    o.realtime = c.realtime;
+    o.keys = c.keys;
+    o.frames = c.frames;
+    o.stopAfterMs = c.stopAfterMs;
+    o.watch = c.watch;
+    o.wav = c.wav;
+    std::string error;
+    bool ok = CheckPlayOptions(o, c.stdoutIsTerminal, error);
+    EXPECT_EQ(ok, c.error == nullptr) << c.name << ": " << error;
+    if (c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+    EXPECT_EQ(o.terminal, c.terminal) << c.name;
   }
 }
 

@@ -16,7 +16,9 @@
 #include "base/fonts.h"
 #include "cli_runner.h"
 #include "authoring/ansi_art.h"
+#include "authoring/ibm_vga_font.h"
 #include "authoring/png_file.h"
+#include "frontends/export/png.h"
 #include "authoring/sauce.h"
 #include "authoring/screen_formats.h"
 #include "authoring/screen_picture.h"
@@ -548,6 +550,120 @@ TEST(ScreenAgainstOtherPrograms, OurAnsiArtAsAnsiloveDrawsIt) {
   std::set<int> glyphs;
   EXPECT_EQ(CompareWithAnsilove(*theirs, art, glyphs), "");
   std::cout << "[ glyphs that ansilove draws differently: " << Hex(glyphs) << "]\n";
+}
+
+// Whether another character of the IBM VGA font draws the same cell, or
+// its inverse (such cells read back as the character preferred).
+bool AmbiguousInIbmFont(int ch) {
+  std::span<const uint8_t, 16> g = IbmVgaGlyph8x16(static_cast<uint8_t>(ch));
+  for (int other = 0; other < 256; ++other) {
+    if (other == ch) continue;
+    std::span<const uint8_t, 16> o = IbmVgaGlyph8x16(static_cast<uint8_t>(other));
+    bool same = true, inverse = true;
+    for (int y = 0; y < 16; ++y) {
+      same = same && o[static_cast<size_t>(y)] == g[static_cast<size_t>(y)];
+      inverse = inverse && o[static_cast<size_t>(y)] == static_cast<uint8_t>(~g[static_cast<size_t>(y)]);
+    }
+    if (same || inverse) return true;
+  }
+  return false;
+}
+
+// ansilove's pictures (in its 8- and 9-pixel cells) of our ANSI art and of
+// img2txt's read back as the screen they show: every cell whose glyph is
+// not ambiguous comes back exactly, and ansilove draws the screen read
+// back pixel for pixel as it drew the first.
+TEST(ScreenAgainstOtherPrograms, AnsilovePicturesReadBackAsTheScreen) {
+  if (!HaveProgram("ansilove") || !HaveProgram("img2txt")) GTEST_SKIP() << "ansilove or img2txt (caca-utils) missing";
+  TempDir dir;
+  ScreenArt mixed = MixedScreen({0x07, 0x08, 0x09, 0x0A, 0x0D, 0x1A, 0x1B});
+  for (ArtCell& c : mixed.cells) c.attribute &= 0x7F;  // ansilove draws blinking cells as plain ones
+  std::vector<std::string> notes;
+  WriteFile(dir.path / "MIXED.ANS", WriteScreen(ScreenFormat::Ans, mixed, Sauce{}, notes));
+  WritePicture(dir.path / "DISC.PPM", 2);
+  ASSERT_EQ(RunTool("img2txt -W 80 -H 25 -f ansi " + (dir.path / "DISC.PPM").string() + " > " +
+                    (dir.path / "DISC.ANS").string()),
+            0);
+  struct Case {
+    const char* name;
+    const char* ans;
+    const char* bits;  // ansilove's -b
+    int minimumCompared;
+  };
+  const Case cases[] = {
+      {"our ANSI art, 8-pixel cells", "MIXED.ANS", "8", 1500},
+      {"our ANSI art, 9-pixel cells", "MIXED.ANS", "9", 1500},
+      {"img2txt's ANSI art", "DISC.ANS", "8", 100},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto art = ReadScreen(ScreenFormat::Ans, ReadFile(dir.path / c.ans), error);
+    ASSERT_TRUE(art) << c.name << ": " << error;
+    std::string png = (dir.path / "THEIRS.PNG").string();
+    ASSERT_EQ(RunTool(std::string("ansilove -b ") + c.bits + " -o " + png + " " + (dir.path / c.ans).string() +
+                      " > /dev/null"),
+              0)
+        << c.name;
+    std::vector<uint8_t> theirs = ReadFile(png);
+    auto back = ReadScreen(ScreenFormat::Png, theirs, error);
+    ASSERT_TRUE(back) << c.name << ": " << error;
+    bool fontNoted = false;
+    for (const std::string& n : back->notes) fontNoted = fontNoted || n.find("IBM VGA font") != std::string::npos;
+    EXPECT_TRUE(fontNoted) << c.name;
+    int exact = 0, compared = 0;
+    for (size_t i = 0; i < 2000; ++i) {
+      const ArtCell& a = art->art.cells[i];
+      if (AmbiguousInIbmFont(a.character) || (a.attribute & 15) == ((a.attribute >> 4) & 7)) continue;
+      ++compared;
+      // Without iCE colours ansilove draws bit 7 (blinking) as nothing.
+      exact += back->art.cells[i].character == a.character && back->art.cells[i].attribute == (a.attribute & 0x7F);
+    }
+    EXPECT_GE(compared, c.minimumCompared) << c.name;
+    EXPECT_EQ(exact, compared) << c.name;
+    // The screen read back, drawn by ansilove again.
+    WriteFile(dir.path / "BACK.ANS", WriteScreen(ScreenFormat::Ans, back->art, Sauce{}, notes));
+    std::string again = (dir.path / "AGAIN.PNG").string();
+    ASSERT_EQ(RunTool(std::string("ansilove -b ") + c.bits + " -o " + again + " " + (dir.path / "BACK.ANS").string() +
+                      " > /dev/null"),
+              0);
+    auto first = ReadPng(theirs, error);
+    auto second = ReadPng(ReadFile(again), error);
+    ASSERT_TRUE(first && second) << c.name << ": " << error;
+    EXPECT_TRUE(first->width == second->width && first->height == second->height && first->rgb == second->rgb)
+        << c.name << ": ansilove draws the screen read back differently";
+  }
+}
+
+// Every character as ansilove draws it (a binary screen of four rows, so a
+// picture 64 pixels high) reads back as itself, unless another character
+// draws the same; the rows below the picture are blank.
+TEST(ScreenAgainstOtherPrograms, AnsiloveDrawsEveryCharacterAsTheIbmFont) {
+  if (!HaveProgram("ansilove")) GTEST_SKIP() << "ansilove missing";
+  TempDir dir;
+  std::vector<uint8_t> bin;
+  for (int i = 0; i < 320; ++i) {
+    bin.push_back(static_cast<uint8_t>(i < 256 ? i : ' '));
+    bin.push_back(0x1F);
+  }
+  WriteFile(dir.path / "ALL.BIN", bin);
+  std::string png = (dir.path / "ALL.PNG").string();
+  ASSERT_EQ(RunTool("ansilove -c 80 -o " + png + " " + (dir.path / "ALL.BIN").string() + " > /dev/null"), 0);
+  std::string error;
+  auto back = ReadScreen(ScreenFormat::Png, ReadFile(png), error);
+  ASSERT_TRUE(back) << error;
+  std::set<int> wrong;
+  for (int code = 0; code < 256; ++code)
+    if (!AmbiguousInIbmFont(code) && (back->art.cells[static_cast<size_t>(code)].character != code ||
+                                      back->art.cells[static_cast<size_t>(code)].attribute != 0x1F))
+      wrong.insert(code);
+  EXPECT_EQ(Hex(wrong), "");
+  for (size_t i = 320; i < 2000; ++i) {
+    EXPECT_EQ(back->art.cells[i].character, ' ') << i;
+    EXPECT_EQ(back->art.cells[i].attribute, 0x07) << i;
+  }
+  bool rowsNoted = false;
+  for (const std::string& n : back->notes) rowsNoted = rowsNoted || n.find("holds 4 rows") != std::string::npos;
+  EXPECT_TRUE(rowsNoted);
 }
 
 }  // namespace

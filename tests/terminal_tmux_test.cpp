@@ -696,5 +696,60 @@ TEST(TerminalTmux, StatusLineFollowsThePage) {
   }
 }
 
+// --watch: every save of the script (in place, or written beside it and
+// renamed over it as editors do) and of a screen file it loaded plays the
+// show again in the same terminal, never leaving the alternate screen; a
+// show that ends by itself stays with a note until the next save; Esc
+// quits at once.
+TEST(TerminalTmux, WatchPlaysTheShowAgainOnEverySave) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  const std::filesystem::path script = t.dir.path / "SHOW.TXT";
+  const std::filesystem::path picture = t.dir.path / "PIC.SCR";
+  auto page = [](char c) { return ScreenFileBytes(std::vector<Cell>(kScreenCells, MakeCell(c, 0x1E))); };
+  auto saveByRename = [&](const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::path temporary = path.parent_path() / ("." + path.filename().string() + ".swp");
+    WriteBytes(temporary, bytes);
+    std::filesystem::rename(temporary, path);
+  };
+  WriteBytes(picture, page('a'));
+  WriteBytes(script, CrLf({"CLS", "AT 5,10", "PRINT \"first version\"", "PAUSE"}));
+  t.Start("", {"--watch", "--script", "SHOW.TXT"}, "", 100, 30, false);
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "first version")) << t.Capture();
+  std::string log = (t.dir.path / "pane.log").string();
+  t.Tmux("pipe-pane -t " + t.session + " -o " + Quote("cat >> " + Quote(log)));
+
+  // The script saved by rename: it plays again, and now loads a screen.
+  saveByRename(script, CrLf({"LOAD PIC.SCR 1", "AT 5,10", "PRINT \"second version\"", "PAUSE"}));
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "second version")) << t.Capture();
+  EXPECT_EQ(t.TextAt(kTop, kLeft, 5), "aaaaa") << t.Capture();
+  // The screen file written in place.
+  WriteBytes(picture, page('b'));
+  ASSERT_TRUE(t.WaitForTextAt(kTop, kLeft, "bbbbb")) << t.Capture();
+  EXPECT_EQ(t.TextAt(kTop + 4, kLeft + 9, 14), "second version") << t.Capture();
+
+  // An error stays on screen with the note, until the next save.
+  WriteBytes(script, CrLf({"CLS", "AT 0,0", "PRINT \"x\""}));
+  ASSERT_TRUE(t.WaitForText("Illegal function call in script line 3: PRINT \"x\"")) << t.Capture();
+  EXPECT_NE(t.Capture().find("Save one of the show's files to play it again, or press Esc to quit."),
+            std::string::npos);
+  t.Keys("x");  // keys other than Esc do nothing
+  saveByRename(script, CrLf({"CLS", "AT 5,10", "PRINT \"third version\"", "PAUSE"}));
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "third version")) << t.Capture();
+  EXPECT_EQ(t.Capture().find("Illegal function call"), std::string::npos) << t.Capture();
+  EXPECT_EQ(t.Flags(), "1 0 1\n");
+  // The end of the script: the note, and the show ends with Esc.
+  WriteBytes(script, CrLf({"CLS", "AT 5,10", "PRINT \"fourth version\""}));
+  ASSERT_TRUE(t.WaitForText("The show ended.")) << t.Capture();
+  saveByRename(script, CrLf({"CLS", "AT 5,10", "PRINT \"fifth version\"", "PAUSE"}));
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "fifth version")) << t.Capture();
+  std::string before = Shell("cat " + Quote(log));
+  EXPECT_EQ(before.find("\x1b[?1049l"), std::string::npos) << "the alternate screen was left during a reload";
+  EXPECT_NE(before.find("fifth version"), std::string::npos) << "the pane's output was not logged";
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+  t.ExpectRestored();
+}
+
 }  // namespace
 }  // namespace textshow

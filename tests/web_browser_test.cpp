@@ -8,9 +8,11 @@
 #include <cmath>
 #include <fstream>
 
+#include "app/cli.h"
 #include "app/demo.h"
 #include "audio_support.h"
 #include "authoring/carrier.h"
+#include "screen_fixtures.h"
 #include "browser_support.h"
 #include "show_runner.h"
 #include "test_support.h"
@@ -64,14 +66,13 @@ TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
   std::string error;
   ASSERT_TRUE(MakeDemoFolder(demo, error)) << error;
   std::string carrier = demo.path + "/" + kDemoCarrier;
-  std::ostringstream err;
-  WebPageOptions o;
-  o.carrier = carrier;
-  o.output = (dir.path / "demo.html").string();
-  ASSERT_EQ(WriteWebPage(o, err), 0) << err.str();
+  // The page as the export command writes it.
+  std::string output = (dir.path / "demo.html").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTextshow({"export", carrier, "-o", output}, out, err, false), 0) << err.str();
 
   PageInBrowser page;
-  ASSERT_TRUE(OpenPage(page, o.output)) << page.error;
+  ASSERT_TRUE(OpenPage(page, output)) << page.error;
   Browser& b = page.browser;
 
   // The first page: the screenshot at the page's own pixels is the
@@ -141,6 +142,47 @@ TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
                                      std::chrono::seconds(10), error))
       << error;
   ASSERT_TRUE(WaitForViewerWait(b, waits + 1, testing::CellsHex(first.frame), error)) << error;
+}
+
+// A show whose screens lie in --drive folders, one outside the show's
+// folder and one inside it: the page holds them where the player finds
+// them, and shows the pages the headless run with the same mappings shows.
+TEST(WebBrowser, DriveFoldersPlayAsTheHeadlessRun) {
+  SKIP_WITHOUT_BROWSER();
+  testing::TempDir dir;
+  std::filesystem::path show = dir.path / "show";
+  std::string script = "LOAD D:\\PICS\\ONE.SCR 1\r\nWAIT\r\nLOAD E:TWO.SCR 1\r\nWAIT\r\n";
+  std::vector<uint8_t> carrier = PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
+  std::filesystem::path exe = show / "SHOW.EXE";
+  std::filesystem::create_directories(show / "more");
+  std::filesystem::create_directories(dir.path / "art/PICS");
+  testing::WriteBytes(exe, std::string(carrier.begin(), carrier.end()));
+  testing::WriteBytes(dir.path / "art/PICS/ONE.SCR", testing::ScreenFileBytes(testing::PatternPage(testing::kPageBase[0])));
+  testing::WriteBytes(show / "more/TWO.SCR", testing::ScreenFileBytes(testing::PatternPage(testing::kPageBase[1])));
+  std::vector<std::pair<char, std::string>> drives = {{'D', (dir.path / "art").string()},
+                                                      {'E', (show / "more").string()}};
+  std::string output = (dir.path / "drives.html").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTextshow({"export", exe.string(), "-o", output, "--drive", "D=" + drives[0].second, "--drive",
+                         "E=" + drives[1].second},
+                        out, err, false),
+            0)
+      << err.str();
+
+  PageInBrowser page;
+  ASSERT_TRUE(OpenPage(page, output)) << page.error;
+  Browser& b = page.browser;
+  std::string error;
+  const char* keys[] = {"", "Space"};
+  for (int n = 0; n < 2; ++n) {
+    testing::HeadlessResult want = testing::RunHeadless(exe.string(), keys[n], "", drives);
+    ASSERT_EQ(want.status, 4) << "page " << n + 1;
+    ASSERT_EQ(testing::PatternValue(want.frame.cells[0]), testing::kPageBase[n]) << "the headless run's page " << n + 1;
+    if (n > 0) {
+      ASSERT_TRUE(testing::PressKey(b, " ", "Space", " ", 32, error)) << error;
+    }
+    EXPECT_TRUE(WaitForViewerWait(b, n + 1, testing::CellsHex(want.frame), error)) << "page " << n + 1 << ": " << error;
+  }
 }
 
 // The notes of a recording: runs of samples louder than a small threshold,

@@ -28,14 +28,16 @@ struct HeadlessResult {
   std::vector<int16_t> samples;
 };
 
-// Plays the carrier headless with the --keys list until it ends or waits
-// for the viewer with no key left (status 4), keeping its samples when
-// wavPath is given.
+// Plays the carrier headless with the --keys list (and the --drive
+// mappings) until it ends or waits for the viewer with no key left
+// (status 4), keeping its samples when wavPath is given.
 inline HeadlessResult RunHeadless(const std::string& carrier, const std::string& keys,
-                                  const std::string& wavPath = "") {
+                                  const std::string& wavPath = "",
+                                  const std::vector<std::pair<char, std::string>>& drives = {}) {
   PlayOptions o;
   o.carrier = carrier;
   o.keys = keys;
+  o.drives = drives;
   auto show = std::make_unique<Show>();
   WavWriter wav;
   HeadlessOutputs outputs;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -205,6 +204,9 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                  " shell (for example a DOS emulator: 'dosbox -c {}')")
       ->type_name("TEMPLATE");
   app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)")->type_name("C=DIR");
+  app.add_flag("--watch", o.watch,
+               "terminal and window: play the show again from its start whenever the script or a file it read"
+               " is saved; Esc quits");
   app.add_option("--keys", o.keys, "headless input: comma-separated keys, each optionally @MS: timed")
       ->type_name("LIST");
   app.add_option("--dump-screen", o.dumpScreen, "write the last screen as hex cells (- for standard output)")
@@ -227,36 +229,13 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       ->type_name("N");
   if (auto status = Parse(app, args, out, err)) return *status;
 
-  for (const std::string& d : drives) {
-    if (d.size() < 3 || !std::isalpha(static_cast<unsigned char>(d[0])) || d[1] != '=') {
-      err << "textshow: --drive wants LETTER=DIR, not \"" << d << "\"\n";
-      return 2;
-    }
-    o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(d[0]))), d.substr(2));
-  }
+  if (!ParseDriveOptions(drives, o.drives, err)) return 2;
   if (stopAfter >= 0) o.stopAfterMs = stopAfter;
   if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
   if (!encoding.empty()) o.encoding = ParseScriptEncoding(encoding);
-  if (o.window && o.headless) {
-    err << "textshow: choose one of --headless and --window\n";
+  if (std::string error; !CheckPlayOptions(o, stdoutIsTerminal, error)) {
+    err << "textshow: " << error << "\n";
     return 2;
-  }
-  if (!o.headless) {
-    if (!o.keys.empty() || !o.frames.empty() || o.stopAfterMs || o.realtime) {
-      err << "textshow: --keys, --frames, --stop-after and --realtime are for headless runs (add --headless)\n";
-      return 2;
-    }
-  }
-  if (o.integerScale && !o.window) {
-    err << "textshow: --integer-scale is an option of --window\n";
-    return 2;
-  }
-  if (!o.headless && !o.window) {
-    if (!stdoutIsTerminal) {
-      err << "textshow: a show needs a terminal, --window or --headless\n";
-      return 2;
-    }
-    o.terminal = true;
   }
   return PlayShow(o, out, err);
 }

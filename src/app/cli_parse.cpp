@@ -5,6 +5,7 @@
 #include "app/version.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace textshow {
 
@@ -79,6 +80,18 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, st
     return 2;
   }
   return std::nullopt;
+}
+
+bool ParseDriveOptions(const std::vector<std::string>& values, std::vector<std::pair<char, std::string>>& drives,
+                       std::ostream& err) {
+  for (const std::string& d : values) {
+    if (d.size() < 3 || !std::isalpha(static_cast<unsigned char>(d[0])) || d[1] != '=') {
+      err << "textshow: --drive wants LETTER=DIR, not \"" << d << "\"\n";
+      return false;
+    }
+    drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(d[0]))), d.substr(2));
+  }
+  return true;
 }
 
 }  // namespace textshow

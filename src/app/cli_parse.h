@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace textshow {
@@ -15,5 +16,11 @@ namespace textshow {
 // Runs the parse; returns an exit status when the program should stop
 // (help, version, a bad command line).
 std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The values of --drive (LETTER=DIR each) as drive letters in capitals and
+// their folders, in the order given. False, with the message written to
+// err, for a value that is not LETTER=DIR.
+bool ParseDriveOptions(const std::vector<std::string>& values, std::vector<std::pair<char, std::string>>& drives,
+                       std::ostream& err);
 
 }  // namespace textshow

@@ -6,7 +6,6 @@
 
 #include <signal.h>
 
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "app/play.h"
 #include "app/show_messages.h"
 #include "app/show_setup.h"
+#include "app/web_page.h"
 #include "console/clock.h"
 #include "engine/show.h"
 #include "frontends/export/export.h"
@@ -35,7 +35,8 @@ constexpr const char* kExportDescription =
     "  .cast  asciicast v2 for an 80 x 25 terminal       .wav   the show's sound, as --wav writes it\n"
     "  .pdf   a handout: one page per page the show waits on\n"
     "Where the show waits for the viewer and no --keys are left, the export waits --advance MS and\n"
-    "presses the key that goes on (the next page at WAIT); an INPUT menu needs its choice in --keys.";
+    "presses the key that goes on (the next page at WAIT); an INPUT menu needs its choice in --keys.\n"
+    "  .html  a web page that plays the show in a browser: the player and the show's files in one file";
 
 // Which formats an option fits.
 enum FormatBit : unsigned {
@@ -49,12 +50,20 @@ enum FormatBit : unsigned {
   kHtml = 1u << static_cast<int>(ExportFormat::Html),
 };
 
+constexpr unsigned kPlayedExports = kGif | kPng | kMp4 | kWebm | kCast | kPdf | kWav;
+
 struct OptionFit {
   const char* name;
   unsigned formats;
+  const char* why = nullptr;  // said after the refusal
 };
 
 constexpr OptionFit kOptionFits[] = {
+    {"--include", kHtml},
+    {"--keys", kPlayedExports, "the page takes the viewer's keys"},
+    {"--advance", kPlayedExports, "the page waits for the viewer"},
+    {"--stop-after", kPlayedExports, "the page plays the show to its end"},
+    {"--allow-run", kPlayedExports, "a page never runs commands"},
     {"--scale", kGif | kPng | kMp4 | kWebm | kPdf},
     {"--fps", kMp4 | kWebm},
     {"--crf", kMp4 | kWebm},
@@ -146,6 +155,18 @@ void ReportEnd(const Show& show, int status, const std::string& message, std::os
   }
 }
 
+// Writes the show's web page and says what it wrote.
+int ExportWebPage(const WebPageOptions& w, bool quiet, std::ostream& err) {
+  size_t files = 0;
+  int status = WriteWebPage(w, err, &files);
+  if (status != 0 || quiet) return status;
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(w.output, ec);
+  err << "textshow: wrote " << w.output << " (" << (ec ? std::string("?") : FormatBytes(size)) << ", the player and "
+      << files << (files == 1 ? " file" : " files") << " of the show)\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stderrIsTerminal) {
@@ -211,6 +232,9 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   app.add_option("--colors", colors, "terminal colours: truecolor (default), 256 or 16 (asciicast)")
       ->check(CLI::IsMember({"truecolor", "256", "16"}))
       ->type_name("TIER");
+  std::vector<std::string> includes;
+  app.add_option("--include", includes, "put this file, or a folder with everything in it, in the page too (HTML; repeatable)")
+      ->type_name("PATH");
   app.add_flag("--quiet", quiet, "no progress line, no summary");
   if (args.size() == 1 && args[0] == kCliListingFlag) {
     out << CliListing(app);
@@ -242,21 +266,30 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       if (app.count("--scale") == 0) x.picture.scale = 2;
       break;
     case ExportFormat::Html:
-      err << "textshow: export to " << ExportFormatName(x.format) << " is not available yet in this textshow\n";
-      return 2;
+      break;
   }
   for (const OptionFit& fit : kOptionFits) {
     if (app.count(fit.name) > 0 && (fit.formats & (1u << static_cast<int>(x.format))) == 0) {
-      err << "textshow: " << fit.name << " does not apply to " << ExportFormatName(x.format) << " export\n";
+      err << "textshow: " << fit.name << " does not apply to " << ExportFormatName(x.format) << " export";
+      if (fit.why) err << " (" << fit.why << ")";
+      err << "\n";
       return 2;
     }
   }
-  for (const std::string& d : drives) {
-    if (d.size() < 3 || !std::isalpha(static_cast<unsigned char>(d[0])) || d[1] != '=') {
-      err << "textshow: --drive wants LETTER=DIR, not \"" << d << "\"\n";
-      return 2;
-    }
-    o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(d[0]))), d.substr(2));
+  if (!ParseDriveOptions(drives, o.drives, err)) return 2;
+  if (x.format == ExportFormat::Html) {
+    WebPageOptions w;
+    w.carrier = o.carrier;
+    w.output = x.path;
+    w.bareScript = o.bareScript;
+    w.mono = o.mono;
+    w.noMouse = o.noMouse;
+    w.noSoundCard = o.noSoundCard;
+    w.safe = o.safe;
+    w.seed = seed >= 0 ? std::optional<uint32_t>(static_cast<uint32_t>(seed)) : std::nullopt;
+    w.drives = o.drives;
+    w.includes = includes;
+    return ExportWebPage(w, quiet, err);
   }
   if (!at.empty()) {
     if (x.pages) {

@@ -89,7 +89,8 @@ int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   CLI::App app{"Check a show's script the way the player reads it, and report what it will do differently\n"
                "from what was most likely meant, as FILE:LINE:COLUMN: error|warning|note: message [rule].\n"
                "A carrier is read behind its MZ image, a bare script as play reads one (UTF-8 and LF line\n"
-               "ends allowed). Files are looked up beside the script or carrier.\n"
+               "ends allowed). Files are looked up beside the script or carrier, and on the drives --drive\n"
+               "maps, as play looks them up.\n"
                "Exit status: 0 no errors, 1 errors, 2 a bad command line or an unreadable file.",
                "textshow lint"};
   std::string file, format = "text", encoding = "auto";
@@ -104,8 +105,14 @@ int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                  " reads it")
       ->type_name("ENCODING")
       ->check(CLI::IsMember({"auto", "cp437", "utf-8", "utf8"}));
+  std::vector<std::string> drives;
+  app.add_option("--drive", drives, "map a DOS drive to a folder as play does: C=DIR (repeatable)")
+      ->type_name("C=DIR")
+      ->allow_extra_args(false);
   app.add_flag("--rules", rules, "list the rules with their severity and what each finds, and exit");
   if (auto status = Parse(app, args, out, err)) return *status;
+  LintInput in;
+  if (!ParseDriveOptions(drives, in.files.drives, err)) return 2;
   if (rules) {
     for (const LintRule& r : LintRules())
       out << r.name << " (" << LintSeverityName(r.severity) << "): " << r.summary << "\n";
@@ -120,7 +127,6 @@ int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "textshow: cannot read " << file << "\n";
     return 2;
   }
-  LintInput in;
   bool carrier = !bare && ClassifyBytes(bytes) == FileKind::Carrier;
   if (carrier) {
     if (bytes.size() < 6) {

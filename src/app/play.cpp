@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <unistd.h>
 
 #include "app/show_messages.h"
 #include "app/show_setup.h"
+#include "app/watch.h"
 #include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
@@ -172,11 +174,211 @@ bool PrepareShowFile(PlayOptions& o, std::ostream& err) {
   return true;
 }
 
+// The files a run writes as it goes: frames, trace and WAV.
+struct RunFiles {
+  // A frame's line is 8 KB: a larger buffer writes many of them at once.
+  // (Declared first, it outlives the file.)
+  std::vector<char> framesBuffer;
+  FilePtr frames, trace;
+  WavWriter wav;
+};
+
+// Opens the frames and trace files the options name (the WAV file is
+// opened once the frontend is there).
+bool OpenRunFiles(const PlayOptions& o, RunFiles& files, std::ostream& err) {
+  if (!OpenOutput(o.frames, files.frames, err) || !OpenOutput(o.trace, files.trace, err)) return false;
+  if (files.frames) {
+    files.framesBuffer.resize(1 << 20);
+    std::setvbuf(files.frames.get(), files.framesBuffer.data(), _IOFBF, files.framesBuffer.size());
+  }
+  // Line by line, so that a reader following the file sees each line as
+  // it runs.
+  if (files.trace) std::setvbuf(files.trace.get(), nullptr, _IOLBF, BUFSIZ);
+  return true;
+}
+
+// Opens the frontend the options name: the terminal or the window (the
+// machine configured for a viewer first), else the headless run with its
+// outputs. On failure says why in error.
+bool OpenFrontend(Show& show, const PlayOptions& o, const HeadlessOutputs& outputs, std::string& error) {
+  Machine& m = show.machine;
+  if (o.terminal || o.window) {
+    ConfigureMachine(m, o);
+    show.trace = outputs.trace;
+  }
+  if (o.terminal) {
+    m.frontend.kind = FrontendKind::Terminal;
+    TerminalOptions options;
+    options.colors = ParseColorTier(o.colors);
+    options.mouse = !o.noMouse;
+    options.status = !o.noStatus;
+    return TerminalOpen(m.frontend.terminal, options, error);
+  }
+  if (o.window) {
+    m.frontend.kind = FrontendKind::Window;
+    WindowOptions wo;
+    wo.integerScale = o.integerScale;
+    wo.title = "textshow - " + std::filesystem::path(o.carrier).filename().string();
+    if (WindowOpen(m.frontend.window, wo, error)) return true;
+    error = "cannot open a window: " + error;
+    return false;
+  }
+  return SetUpHeadlessShow(show, o, outputs, error);
+}
+
+// The machine of a show on the terminal or the window, its frontend open:
+// reset for a viewer and the audio started (again, at the time now, for a
+// show that plays again under --watch).
+void SetUpViewedShow(Show& show, const PlayOptions& o, WavWriter* wav, bool again) {
+  Machine& m = show.machine;
+  show.restWhenBusy = true;
+  m.runPolicy = RunPolicyFor(o, m.frontend);
+  ResetMachine(m);
+  if (again)
+    AudioRestart(m, wav);
+  else
+    AudioStart(m, wav);
+  FileWatchNote(m.frontend.watch, o.carrier);
+}
+
+// --watch: plays the show again whenever one of its files changes, in the
+// same frontend, until the viewer ends it. A show that ends by itself (its
+// end, STOP, a message, an error, or a show file that cannot be played
+// now) stays on screen with a note until a file changes or the viewer
+// quits. given are the options before the show file was read. Returns how
+// the last run ended; show is then the last run's.
+RunOutcome WatchShow(Show& show, const PlayOptions& given, RunOutcome outcome, std::FILE* trace, WavWriter* wav) {
+  while (true) {
+    if (!outcome.reload) {
+      if (outcome.byViewer || EndSignalPending() || outcome.status >= 128) return outcome;
+      Frontend& f = show.machine.frontend;
+      FrontendPresent(f, WatchNoteFrame(CaptureFrame(show.machine), WatchNoteLines(outcome, show), outcome.status != 0));
+      if (WaitForChange(f) == WatchWaitEnd::Quit) return outcome;
+    }
+    // The editor's save is complete before the files are read again.
+    FileWatchSettle(show.machine.frontend.watch, 150000000, 2000000000);
+    // A new show in the same frontend (which stays where it is).
+    auto fresh = std::make_unique<Show>();
+    fresh->machine.frontend = std::move(show.machine.frontend);
+    show = std::move(*fresh);
+    PlayOptions o = given;
+    ConfigureMachine(show.machine, o);
+    show.trace = trace;
+    std::ostringstream why;
+    if (!PrepareShowFile(o, why)) {
+      ResetMachine(show.machine);
+      FileWatchNote(show.machine.frontend.watch, o.carrier);
+      std::string text = why.str();
+      if (text.rfind("textshow: ", 0) == 0) text.erase(0, 10);
+      outcome = RunOutcome{false, 2, text.substr(0, text.find('\n'))};
+      continue;
+    }
+    SetUpViewedShow(show, o, wav, true);
+    outcome = RunShowToEnd(show, o);
+  }
+}
+
+// What a run on the frontend left behind.
+struct FrontendRun {
+  std::string error;  // the frontend or the WAV file could not be opened: nothing ran
+  RunOutcome outcome;
+  Frame last;  // the screen at the end
+  bool wavWritten = true;
+};
+
+// Opens the frontend, plays the show on it to its end (with --watch, again
+// after every change to its files: given are the options before the show
+// file was read) and closes the frontend again, whatever happens, before
+// the caller prints anything.
+FrontendRun RunOnFrontend(Show& show, const PlayOptions& given, const PlayOptions& o, RunFiles& files) {
+  FrontendRun run;
+  Machine& m = show.machine;
+  HeadlessOutputs outputs{files.frames.get(), files.trace.get(), o.wav.empty() ? nullptr : &files.wav};
+  if (!OpenFrontend(show, o, outputs, run.error)) return run;
+  // (The frontend stays in place when --watch starts the show again.)
+  struct CloseFrontend {
+    Frontend& f;
+    ~CloseFrontend() {
+      FileWatchClose(f.watch);
+      FrontendClose(f);
+    }
+  } closeFrontend{m.frontend};
+  const bool viewer = o.terminal || o.window;
+  if (!o.wav.empty() && !WavOpen(files.wav, o.wav, kAudioRate)) {
+    run.error = "cannot write " + o.wav;
+    return run;
+  }
+  if (o.watch) FileWatchOpen(m.frontend.watch);
+  if (viewer) SetUpViewedShow(show, o, outputs.wav, false);
+  run.outcome = RunShowToEnd(show, o);
+  if (o.watch && run.outcome.started)
+    run.outcome = WatchShow(show, given, run.outcome, files.trace.get(), outputs.wav);
+  run.wavWritten = WavClose(files.wav);
+  if (!run.outcome.started) return run;
+  run.last = show.endFrame ? *show.endFrame : CaptureFrame(m);
+  if (!show.endFrame) PresentFinal(m);
+  return run;
+}
+
+// Tells the viewer how the run ended: a busy loop that was rested, a
+// fatal error or a stopped headless run.
+void ReportEnd(Show& show, int status, const std::string& message, std::ostream& err) {
+  // A viewer who ended a show that looped without waiting learns where.
+  if (show.busy.rested) {
+    std::string where = BusyLoopReport(show);
+    err << "textshow: the show was running lines without letting time pass" << (where.empty() ? "" : ", " + where)
+        << "\n";
+  }
+  switch (status) {
+    case 1:
+    case 3:
+      err << message << "\n" << MessageDetails(show, status, message);
+      break;
+    case 4:
+      err << "textshow: " << (message.empty() ? "the headless run stopped" : message);
+      if (show.lineNumber > 0) err << " (script line " << show.lineNumber << ": " << show.lineText << ")";
+      err << "\n";
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
+
+bool CheckPlayOptions(PlayOptions& o, bool stdoutIsTerminal, std::string& error) {
+  if (o.window && o.headless) {
+    error = "choose one of --headless and --window";
+    return false;
+  }
+  if (!o.headless && (!o.keys.empty() || !o.frames.empty() || o.stopAfterMs || o.realtime)) {
+    error = "--keys, --frames, --stop-after and --realtime are for headless runs (add --headless)";
+    return false;
+  }
+  if (o.integerScale && !o.window) {
+    error = "--integer-scale is an option of --window";
+    return false;
+  }
+  if (o.watch && o.headless) {
+    error = "--watch is for the terminal and the window, where an author watches the show";
+    return false;
+  }
+  if (o.watch && !o.wav.empty()) {
+    error = "--watch plays the show again and again; --wav records one run";
+    return false;
+  }
+  if (!o.headless && !o.window) {
+    if (!stdoutIsTerminal) {
+      error = "a show needs a terminal, --window or --headless";
+      return false;
+    }
+    o.terminal = true;
+  }
+  return true;
+}
 
 int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   auto show = std::make_unique<Show>();
-  Machine& m = show->machine;
   // A show file that cannot be played and outputs that cannot be written
   // are reported before the terminal changes or a window opens at all.
   PlayOptions o = given;
@@ -190,107 +392,24 @@ int PlayShow(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     ~ReleaseSignals() { ReleaseEndSignals(h); }
   } releaseSignals{endSignals};
 
-  // A frame's line is 8 KB: a larger buffer writes many of them at once.
-  // (Declared first, it outlives the file.)
-  std::vector<char> framesBuffer;
-  FilePtr frames, trace;
-  if (!OpenOutput(o.frames, frames, err) || !OpenOutput(o.trace, trace, err)) return 2;
-  if (frames) {
-    framesBuffer.resize(1 << 20);
-    std::setvbuf(frames.get(), framesBuffer.data(), _IOFBF, framesBuffer.size());
-  }
-  // Line by line, so that a reader following the file sees each line as
-  // it runs.
-  if (trace) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);
-  WavWriter wav;
-  HeadlessOutputs outputs{frames.get(), trace.get(), o.wav.empty() ? nullptr : &wav};
-  if (o.terminal || o.window) {
-    ConfigureMachine(m, o);
-    show->trace = trace.get();
-  }
-  if (o.terminal) {
-    m.frontend.kind = FrontendKind::Terminal;
-    TerminalOptions options;
-    options.colors = ParseColorTier(o.colors);
-    options.mouse = !o.noMouse;
-    options.status = !o.noStatus;
-    std::string error;
-    if (!TerminalOpen(m.frontend.terminal, options, error)) {
-      err << "textshow: " << error << "\n";
-      return 2;
-    }
-  } else if (o.window) {
-    m.frontend.kind = FrontendKind::Window;
-    WindowOptions wo;
-    wo.integerScale = o.integerScale;
-    wo.title = "textshow - " + std::filesystem::path(o.carrier).filename().string();
-    std::string windowError;
-    if (!WindowOpen(m.frontend.window, wo, windowError)) {
-      err << "textshow: cannot open a window: " << windowError << "\n";
-      return 2;
-    }
-  } else {
-    std::string error;
-    if (!SetUpHeadlessShow(*show, o, outputs, error)) {
-      err << "textshow: " << error << "\n";
-      return 2;
-    }
-  }
-  // Whatever happens, the real screen is given back before anything is
-  // printed.
-  struct CloseFrontend {
-    Frontend& f;
-    ~CloseFrontend() { FrontendClose(f); }
-  } closeFrontend{m.frontend};
-  if (o.terminal || o.window) {
-    show->restWhenBusy = true;
-    m.runPolicy = RunPolicyFor(o, m.frontend);
-    ResetMachine(m);
-  }
-  if (!o.wav.empty() && !WavOpen(wav, o.wav, kAudioRate)) {
-    err << "textshow: cannot write " << o.wav << "\n";
+  RunFiles files;
+  if (!OpenRunFiles(o, files, err)) return 2;
+  // The real screen is given back before anything is printed.
+  const FrontendRun run = RunOnFrontend(*show, given, o, files);
+  if (!run.error.empty()) {
+    err << "textshow: " << run.error << "\n";
     return 2;
   }
-  if (o.terminal || o.window) AudioStart(m, outputs.wav);
-
-  RunOutcome outcome = RunShowToEnd(*show, o);
-  if (!outcome.started) {
-    FrontendClose(m.frontend);
-    err << "textshow: " << outcome.message << "\n";
-    WavClose(wav);
+  if (!run.outcome.started) {
+    err << "textshow: " << run.outcome.message << "\n";
     return 2;
   }
-  int status = outcome.status;
-  const std::string& message = outcome.message;
-  bool wavWritten = WavClose(wav);
-  if (!wavWritten) err << "textshow: cannot write " << o.wav << "\n";
-
-  Frame last = show->endFrame ? *show->endFrame : CaptureFrame(m);
-  if (!show->endFrame) PresentFinal(m);
-  FrontendClose(m.frontend);
-
-  // A viewer who ended a show that looped without waiting learns where.
-  if (show->busy.rested) {
-    std::string where = BusyLoopReport(*show);
-    err << "textshow: the show was running lines without letting time pass" << (where.empty() ? "" : ", " + where)
-        << "\n";
-  }
-  switch (status) {
-    case 1:
-    case 3:
-      err << message << "\n" << MessageDetails(*show, status, message);
-      break;
-    case 4:
-      err << "textshow: " << (message.empty() ? "the headless run stopped" : message);
-      if (show->lineNumber > 0) err << " (script line " << show->lineNumber << ": " << show->lineText << ")";
-      err << "\n";
-      break;
-    default:
-      break;
-  }
-  bool written = WriteDump(o.dumpScreen, DumpScreenHex(last.cells), out, err);
-  written = WriteDump(o.dumpText, DumpScreenText(last.cells), out, err) && written;
-  if ((!written || !wavWritten) && status == 0) status = 2;
+  int status = run.outcome.status;
+  if (!run.wavWritten) err << "textshow: cannot write " << o.wav << "\n";
+  ReportEnd(*show, status, run.outcome.message, err);
+  bool written = WriteDump(o.dumpScreen, DumpScreenHex(run.last.cells), out, err);
+  written = WriteDump(o.dumpText, DumpScreenText(run.last.cells), out, err) && written;
+  if ((!written || !run.wavWritten) && status == 0) status = 2;
   return status;
 }
 

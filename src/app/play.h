@@ -37,6 +37,9 @@ struct PlayOptions {
   bool noSoundCard = false;
   bool safe = false;
   bool allowRun = false;
+  // --watch (the terminal and the window): the show plays again from its
+  // start whenever the script or a file it read changes.
+  bool watch = false;
   std::string runWith;  // --run-with TEMPLATE
   std::vector<std::pair<char, std::string>> drives;
   std::string keys;
@@ -56,6 +59,13 @@ struct PlayOptions {
   // A headless run stops (status 4) after this many lines (0: never).
   uint64_t maxLines = 0;
 };
+
+// Checks the options that only go together (one of --headless and
+// --window; the headless run's own options; --integer-scale with --window)
+// and picks the terminal when neither --headless nor --window is named and
+// standard output is a terminal. False, with the reason in error, for a
+// combination that cannot play.
+bool CheckPlayOptions(PlayOptions& options, bool stdoutIsTerminal, std::string& error);
 
 int PlayShow(const PlayOptions& options, std::ostream& out, std::ostream& err);
 

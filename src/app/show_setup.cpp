@@ -83,13 +83,17 @@ RunOutcome RunShowToEnd(Show& show, const PlayOptions& o) {
     outcome.started = true;
     outcome.status = e.status;
     outcome.message = e.message;
+    outcome.byViewer = e.byViewer;
   } catch (const FatalError& e) {
     outcome.started = true;
     outcome.status = 3;
     outcome.message = e.text;
+  } catch (const ReloadShow&) {
+    outcome.started = true;
+    outcome.reload = true;
   }
   CloseScript(show.source);
-  if (outcome.started) AudioFinish(show.machine);
+  if (outcome.started && !outcome.reload) AudioFinish(show.machine);
   return outcome;
 }
 

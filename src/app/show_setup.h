@@ -45,11 +45,14 @@ struct RunOutcome {
   bool started = false;
   int status = 0;
   std::string message;
+  bool byViewer = false;  // the viewer ended the show (ESC, a closed window)
+  bool reload = false;    // --watch saw a file of the show change: it plays again
 };
 
 // Starts the show (the carrier from the options' bytes when they give
 // them, else from its file) and runs its lines until it ends; then the
-// script is closed and, for a show that started, the audio finished.
+// script is closed and, for a show that started and ended, the audio
+// finished.
 RunOutcome RunShowToEnd(Show& show, const PlayOptions& o);
 
 }  // namespace textshow

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "app/web_player_files.h"
 #include "console/errors.h"
@@ -40,29 +43,43 @@ bool ValidUtf8(std::string_view s) {
 }
 
 struct Collector {
-  fs::path folder;                                  // the carrier's folder, canonical
-  std::map<std::string, fs::path> files;            // path inside the folder -> host path
+  fs::path folder;                                   // the carrier's folder, canonical
+  std::vector<std::pair<char, fs::path>> outside;    // drives whose folder lies outside it, canonical
+  std::map<std::pair<char, std::string>, fs::path> files;  // (drive, path inside its folder) -> host path
   uintmax_t bytes = 0;
 };
 
-// The file's path inside the folder, or "" when it lies outside.
-std::string InsideFolder(const Collector& c, const fs::path& host) {
+// The path of host inside root ("" for root itself), or nothing when it
+// lies outside; symlinks and ".." resolved.
+std::optional<std::string> Inside(const fs::path& root, const fs::path& host) {
   std::error_code ec;
   fs::path canonical = fs::weakly_canonical(host, ec);
-  if (ec) return "";
-  fs::path rel = canonical.lexically_relative(c.folder);
-  if (rel.empty() || *rel.begin() == "..") return "";
-  return rel.generic_string();
+  if (ec) return std::nullopt;
+  fs::path rel = canonical.lexically_relative(root);
+  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+  return rel == "." ? std::string() : rel.generic_string();
 }
 
-// Adds a regular file; false with the reason when it cannot go in a page.
-bool AddFile(Collector& c, const fs::path& host, std::string& error) {
-  std::string rel = InsideFolder(c, host);
+// The file's path inside the carrier's folder, or "" when it lies outside.
+std::string InsideFolder(const Collector& c, const fs::path& host) { return Inside(c.folder, host).value_or(""); }
+
+// The folder of an outside drive's files (drive 0: the carrier's folder).
+const fs::path& RootOf(const Collector& c, char drive) {
+  for (const auto& [letter, folder] : c.outside)
+    if (letter == drive) return folder;
+  return c.folder;
+}
+
+// Adds a regular file that lies inside the carrier's folder (drive 0) or
+// the drive's folder; false with the reason when it cannot go in a page.
+bool AddFile(Collector& c, const fs::path& host, char drive, std::string& error) {
+  std::optional<std::string> inside = Inside(RootOf(c, drive), host);
+  std::string rel = inside.value_or("");
   if (rel.empty()) {
     error = host.string() + " is not inside the carrier's folder " + c.folder.string();
     return false;
   }
-  if (c.files.count(rel)) return true;
+  if (c.files.count({drive, rel})) return true;
   if (!ValidUtf8(rel)) {
     error = "cannot put " + host.string() + " in a page: its name is not UTF-8";
     return false;
@@ -78,8 +95,22 @@ bool AddFile(Collector& c, const fs::path& host, std::string& error) {
     error = "the show's files come to more than " + std::to_string(kMaxPageFiles >> 20) + " MiB, too much for a page";
     return false;
   }
-  c.files[rel] = host;
+  c.files[{drive, rel}] = host;
   return true;
+}
+
+// The drive a DOS name goes through when it names one outside the
+// carrier's folder (a letter, or a leading backslash for the current
+// drive C); 0 for the carrier's folder.
+char OutsideDriveOf(const Collector& c, std::string_view name) {
+  char letter = 0;
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  else if (!name.empty() && name[0] == '\\')
+    letter = 'C';
+  for (const auto& [d, folder] : c.outside)
+    if (d == letter) return d;
+  return 0;
 }
 
 // The words of a script line that may name a file: the line cut at blanks,
@@ -160,20 +191,42 @@ bool CollectPageFiles(const WebPageOptions& o, ShowPageContent& content, int& st
   std::error_code ec;
   fs::path carrier = fs::weakly_canonical(fs::absolute(o.carrier, ec), ec);
   c.folder = carrier.parent_path();
-  bool ok = AddFile(c, carrier, error);
+  // The drives as the player maps them (a later mapping of a letter wins):
+  // one inside the carrier's folder is that folder in the page too, one
+  // outside it a folder of its own with the files named through it.
+  std::vector<PageDrive> drives;
+  for (auto it = o.drives.rbegin(); it != o.drives.rend(); ++it) {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(it->first)));
+    if (std::any_of(drives.begin(), drives.end(), [&](const PageDrive& d) { return d.letter == letter; })) continue;
+    fs::path folder = fs::weakly_canonical(fs::absolute(it->second, ec), ec);
+    if (std::optional<std::string> rel = Inside(c.folder, folder)) {
+      drives.push_back({letter, rel->empty() ? "/show" : "/show/" + *rel});
+    } else {
+      drives.push_back({letter, std::string("/drives/") + letter});
+      if (!o.safe) c.outside.emplace_back(letter, folder);  // --safe refuses what lies outside
+    }
+  }
+  bool ok = AddFile(c, carrier, 0, error);
   content.carrierPath = InsideFolder(c, carrier);
 
   FileSystemView view;
   view.carrierPath = o.carrier;
   view.carrierDir = c.folder.string();
-  view.safe = true;
+  view.drives = o.drives;
+  // Without a drive outside the folder nothing outside it can go in the
+  // page, and the player's --safe walk refuses it on the way.
+  view.safe = o.safe || c.outside.empty();
   while (ok && !AtScriptEnd(source)) {
     std::string line = FoldLine(ReadScriptLine(source));
     if (line.empty() || line[0] == ':') continue;
     for (const std::string& word : Words(line)) {
       for (const std::string& name : {word, LibraryFileName(word)}) {
         std::optional<std::string> host = ResolveDosPath(view, name);
-        if (host && fs::is_regular_file(*host, ec) && !AddFile(c, *host, error)) ok = false;
+        if (!host || !fs::is_regular_file(*host, ec)) continue;
+        // A file named through a way that leads outside its drive's folder
+        // ("..") is not in the page, as --safe would not give it.
+        char drive = OutsideDriveOf(c, name);
+        if (!Inside(RootOf(c, drive), *host).value_or("").empty() && !AddFile(c, *host, drive, error)) ok = false;
       }
     }
   }
@@ -181,17 +234,25 @@ bool CollectPageFiles(const WebPageOptions& o, ShowPageContent& content, int& st
   for (const std::string& include : o.includes) {
     if (!ok) break;
     fs::path p = fs::absolute(include, ec);
-    if (fs::is_directory(p, ec)) {
-      if (InsideFolder(c, p).empty() && fs::weakly_canonical(p, ec) != c.folder) {
-        error = "--include " + include + ": not inside the carrier's folder " + c.folder.string();
-        ok = false;
-        break;
+    char drive = 0;
+    bool placed = Inside(c.folder, p).has_value();
+    for (size_t i = 0; i < c.outside.size() && !placed; ++i)
+      if (Inside(c.outside[i].second, p)) {
+        drive = c.outside[i].first;
+        placed = true;
       }
+    if (!placed && fs::exists(p, ec)) {
+      error = "--include " + include + ": not inside the carrier's folder " + c.folder.string() +
+              (c.outside.empty() ? "" : " or a --drive folder");
+      ok = false;
+      break;
+    }
+    if (fs::is_directory(p, ec)) {
       for (auto it = fs::recursive_directory_iterator(p, ec); ok && !ec && it != fs::recursive_directory_iterator();
            it.increment(ec))
-        if (it->is_regular_file(ec) && !AddFile(c, it->path(), error)) ok = false;
+        if (it->is_regular_file(ec) && !AddFile(c, it->path(), drive, error)) ok = false;
     } else if (fs::is_regular_file(p, ec)) {
-      if (!AddFile(c, p, error)) {
+      if (!AddFile(c, p, drive, error)) {
         error = "--include " + include + ": " + error;
         ok = false;
       }
@@ -202,20 +263,24 @@ bool CollectPageFiles(const WebPageOptions& o, ShowPageContent& content, int& st
   }
   if (!ok) return false;
   content.files.clear();
-  for (const auto& [rel, host] : c.files) {
+  for (const auto& [where, host] : c.files) {
     PageFile f;
-    f.path = rel;
+    f.drive = where.first;
+    f.path = where.second;
     if (!ReadWhole(host, f.bytes, error)) return false;
     content.files.push_back(std::move(f));
   }
   content.options = (o.bareScript ? kPageBareScript : 0) | (o.mono ? kPageMono : 0) |
-                    (o.noMouse ? kPageNoMouse : 0) | (o.noSoundCard ? kPageNoSoundCard : 0);
+                    (o.noMouse ? kPageNoMouse : 0) | (o.noSoundCard ? kPageNoSoundCard : 0) |
+                    (o.safe || c.outside.empty() ? kPageSafe : 0);
+  content.seed = o.seed ? static_cast<int64_t>(*o.seed) : -1;
+  content.drives = std::move(drives);
   content.title = o.title.empty() ? carrier.filename().string() : o.title;
   status = 0;
   return true;
 }
 
-int WriteWebPage(const WebPageOptions& o, std::ostream& err) {
+int WriteWebPage(const WebPageOptions& o, std::ostream& err, size_t* fileCount) {
   WebPlayerFiles player = EmbeddedWebPlayer();
   if (player.playerWasm.empty()) {
     err << "textshow: this textshow was built without the web player (emscripten was not installed), so it "
@@ -238,6 +303,7 @@ int WriteWebPage(const WebPageOptions& o, std::ostream& err) {
     err << "textshow: " << error << "\n";
     return 2;
   }
+  if (fileCount) *fileCount = content.files.size();
   return 0;
 }
 

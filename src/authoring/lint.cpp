@@ -201,17 +201,17 @@ void CheckTarget(Linter& l, int n, int column, const std::string& what, const st
   l.Report(n, column, "label-not-found", message);
 }
 
-// The names of the files in the carrier's folder (and its subfolders, a
-// few levels down) or in the folder in memory, for the hint of a missing
-// file; paths relative to the folder.
-std::vector<std::string> FolderFiles(const FileSystemView& view) {
+// The names of the files in a folder (and its subfolders, a few levels
+// down) or in the folder in memory, for the hint of a missing file; paths
+// relative to the folder.
+std::vector<std::string> FolderFiles(const FileSystemView& view, const std::string& folder) {
   std::vector<std::string> out;
   if (view.memory) {
     for (const MemoryFile& f : *view.memory) out.push_back(f.name);
     return out;
   }
   std::error_code ec;
-  fs::path root = view.carrierDir.empty() ? fs::path(".") : fs::path(view.carrierDir);
+  fs::path root = folder.empty() ? fs::path(".") : fs::path(folder);
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (it.depth() >= 3) it.disable_recursion_pending();
@@ -248,12 +248,21 @@ std::optional<std::vector<uint8_t>> CheckFile(Linter& l, int n, int column, cons
   // whose name matches by DOS's rules (any case, the 8.3 cut).
   std::string last = LastComponent(name);
   std::string hint;
-  if (!last.empty() && last.find_first_of("?*") == std::string::npos)
-    for (const std::string& file : FolderFiles(l.input.files))
-      if (DosWildcardMatch(last, LastComponent(file))) {
-        hint = "; " + file + " in the carrier's folder would match";
-        break;
-      }
+  if (!last.empty() && last.find_first_of("?*") == std::string::npos) {
+    // The carrier's folder first, then the folders of the mapped drives.
+    std::vector<std::pair<std::string, std::string>> folders = {{l.input.files.carrierDir, "the carrier's folder"}};
+    if (!l.input.files.memory)
+      for (const auto& [letter, dir] : l.input.files.drives)
+        folders.emplace_back(dir, std::string(1, letter) + ": (" + dir + ")");
+    for (const auto& [folder, where] : folders) {
+      for (const std::string& file : FolderFiles(l.input.files, folder))
+        if (DosWildcardMatch(last, LastComponent(file))) {
+          hint = "; " + file + " in " + where + " would match";
+          break;
+        }
+      if (!hint.empty()) break;
+    }
+  }
   std::string message = command + " names " + name + ", which is not found (" + FileErrorText(f.error) + ")";
   if (missingIsError)
     l.Report(n, column, "file-missing", message + hint);

@@ -1,4 +1,4 @@
-// Reading and writing PNG files in memory with libpng.
+// Reading PNG files in memory with libpng.
 #include "authoring/png_file.h"
 
 #include <png.h>
@@ -21,13 +21,6 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
   std::memcpy(out, r->bytes.data() + r->at, length);
   r->at += length;
 }
-
-void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void FlushNothing(png_structp) {}
 
 // libpng reports errors through longjmp; the message is kept for the
 // caller.
@@ -94,28 +87,6 @@ std::optional<RgbImage> ReadPng(std::span<const uint8_t> bytes, std::string& err
     error = "a damaged PNG file" + (message.empty() ? std::string() : " (" + message + ")");
   delete image;
   delete rows;
-  return result;
-}
-
-std::vector<uint8_t> WritePng(const RgbImage& image) {
-  std::vector<uint8_t>* out = new std::vector<uint8_t>();
-  std::string message;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnError, OnWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile bool ok = false;
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_set_write_fn(png, out, WriteToMemory, FlushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-      png_write_row(png, image.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * 3);
-    png_write_end(png, info);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::vector<uint8_t> result = ok ? std::move(*out) : std::vector<uint8_t>();
-  delete out;
   return result;
 }
 

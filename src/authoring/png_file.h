@@ -1,5 +1,5 @@
-// PNG pictures in memory, through libpng: any PNG read as 8-bit RGB, and
-// RGB pictures written.
+// PNG pictures in memory, through libpng: any PNG read as 8-bit RGB. (They
+// are written by the export's PNG writer, frontends/export/png.h.)
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,5 @@ inline constexpr int kMaxPngSide = 8192;
 // and grey expanded, 16-bit cut to 8). Refused with a message: not a PNG,
 // a damaged one, one wider or taller than kMaxPngSide.
 std::optional<RgbImage> ReadPng(std::span<const uint8_t> bytes, std::string& error);
-
-// The picture as an 8-bit RGB PNG.
-std::vector<uint8_t> WritePng(const RgbImage& image);
 
 }  // namespace textshow

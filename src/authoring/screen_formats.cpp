@@ -6,6 +6,7 @@
 
 #include "authoring/ansi_art.h"
 #include "authoring/png_file.h"
+#include "frontends/export/png.h"
 #include "authoring/screen_file.h"
 #include "authoring/screen_picture.h"
 #include "authoring/screen_text.h"
@@ -115,6 +116,12 @@ std::optional<ScreenReading> ReadScreen(ScreenFormat format, std::span<const uin
       auto reading = ScreenFromPicture(*image, error);
       if (!reading) return std::nullopt;
       out.art = std::move(reading->art);
+      if (reading->font == PictureFont::IbmVga)
+        out.notes.push_back("the picture is drawn in the IBM VGA font (as ansilove draws); textshow draws some"
+                            " of its characters a little differently");
+      if (image->height < 400)
+        out.notes.push_back("the picture holds " + std::to_string(image->height / 16) +
+                            " rows; the rows below it are blank");
       if (reading->brightBackgrounds > 0)
         out.notes.push_back(std::to_string(reading->brightBackgrounds) +
                             " cells have a bright background, kept as bit 7, which the player shows as blinking");

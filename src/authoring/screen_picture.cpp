@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "authoring/ibm_vga_font.h"
 #include "base/fonts.h"
 #include "frontends/frame.h"
 
@@ -15,10 +16,10 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
-// Fonts drawn after the VGA's differ from ours in the design of some
-// letters, not only by a pixel here and there (another program's M can lie
-// nearer our N than our M), so a cell is read only when it is exactly one
-// of our glyphs: anything else would be a guess.
+// Fonts differ in the design of some letters, not only by a pixel here and
+// there (the IBM VGA font's M lies nearer our N than our M), so a cell is
+// read only when it is exactly a glyph of the font the picture is drawn
+// in: anything else would be a guess.
 
 // The palette index of an exact VGA colour, or -1.
 int PaletteIndex(uint32_t rgb) {
@@ -66,69 +67,65 @@ RgbImage ScreenPicture(const ScreenArt& art) {
   return RasterizeFrame(frame, BlinkPhase{true, true});
 }
 
-std::optional<PictureReading> ScreenFromPicture(const RgbImage& image, std::string& error) {
-  PictureReading out;
-  if (image.height != kRows * 16 || (image.width != kColumns * 9 && image.width != kColumns * 8)) {
-    error = "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-            " picture is not an 80 x 25 text screen (720 x 400 or 640 x 400 pixels)";
-    return std::nullopt;
+namespace {
+
+// One cell of the picture: its one or two palette colours, which pixels
+// of its first 8 columns have the first colour, and whether its 9th column
+// (in 9-pixel cells) has it.
+struct CellPixels {
+  int colours[2] = {-1, -1};
+  GlyphRows mask{};
+  std::array<uint8_t, 16> ninth{};
+};
+
+std::span<const uint8_t, 16> FontGlyph(PictureFont font, uint8_t code) {
+  switch (font) {
+    case PictureFont::Textshow:
+      return VgaGlyph8x16(code);
+    case PictureFont::IbmVga:
+      return IbmVgaGlyph8x16(code);
   }
-  const int w = image.width == kColumns * 9 ? 9 : 8;
-  out.cellWidth = w;
+  return VgaGlyph8x16(code);
+}
+
+// The first cell that is not exactly a glyph of a font: where, the nearest
+// glyph and how many pixels it is off.
+struct Mismatch {
+  int row = 0, column = 0;
+  int nearest = 0;
+  int pixels = 0;
+};
+
+// Reads the cells as glyphs of the font; the first cell that is none.
+std::optional<Mismatch> MatchCells(const std::vector<CellPixels>& cells, int rows, int w, PictureFont font,
+                                   PictureReading& out) {
   out.art.cells.assign(kColumns * kRows, ArtCell{});
-  for (int r = 0; r < kRows; ++r) {
+  out.brightBackgrounds = 0;
+  out.font = font;
+  for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
-      // The cell's colours: at most two palette colours.
-      int colours[2] = {-1, -1};
-      GlyphRows mask{};  // pixels of colours[0] in the first 8 columns
-      std::array<uint8_t, 16> ninth{};
-      for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < w; ++x) {
-          int px = c * w + x, py = r * 16 + y;
-          uint32_t rgb = image.Pixel(px, py);
-          int index = PaletteIndex(rgb);
-          if (index < 0) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%06X", rgb);
-            error = "the pixel at " + std::to_string(px) + "," + std::to_string(py) + " is #" + hex +
-                    ", not one of the 16 VGA colours: not a picture of a text screen";
-            return std::nullopt;
-          }
-          int k = index == colours[0] ? 0 : index == colours[1] ? 1 : -1;
-          if (k < 0) {
-            if (colours[0] < 0) k = 0;
-            else if (colours[1] < 0) k = 1;
-            else {
-              error = Where(r + 1, c + 1) + " has more than two colours: not a picture of a text screen";
-              return std::nullopt;
-            }
-            colours[k] = index;
-          }
-          if (x < 8 && k == 0) mask[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> x);
-          if (x == 8) ninth[static_cast<size_t>(y)] = static_cast<uint8_t>(k == 0 ? 1 : 0);
-        }
-      }
+      const CellPixels& p = cells[static_cast<size_t>(r * kColumns + c)];
       ArtCell& cell = out.art.cells[static_cast<size_t>(r * kColumns + c)];
-      if (colours[1] < 0) {
+      if (p.colours[1] < 0) {
         // One colour: a blank on it, or a full block for a bright one.
-        int a = colours[0];
+        int a = p.colours[0];
         cell = a < 8 ? ArtCell{' ', static_cast<uint8_t>((a << 4) | (a == 7 ? 0 : 7))}
                      : ArtCell{0xDB, static_cast<uint8_t>(a)};
         continue;
       }
       int best = -1, bestDistance = 1 << 30, bestFg = 0, bestBg = 0;
       for (int code = 0; code < 256; ++code) {
-        std::span<const uint8_t, 16> glyph = VgaGlyph8x16(static_cast<uint8_t>(code));
+        std::span<const uint8_t, 16> glyph = FontGlyph(font, static_cast<uint8_t>(code));
         bool lineDrawing = code >= 0xC0 && code <= 0xDF;
         for (int orientation = 0; orientation < 2; ++orientation) {
           // Orientation 0: colours[0] is the foreground.
-          int fg = colours[orientation], bg = colours[1 - orientation];
-          int d = Difference(mask, glyph, orientation == 1);
+          int fg = p.colours[orientation], bg = p.colours[1 - orientation];
+          int d = Difference(p.mask, glyph, orientation == 1);
           if (w == 9) {
             // The 9th column shows the foreground only for the line-drawing
             // characters C0h-DFh, which repeat their 8th column there.
             for (int y = 0; y < 16; ++y) {
-              bool shown = ninth[static_cast<size_t>(y)] == (orientation == 0 ? 1 : 0);
+              bool shown = p.ninth[static_cast<size_t>(y)] == (orientation == 0 ? 1 : 0);
               bool expected = lineDrawing && (glyph[static_cast<size_t>(y)] & 1) != 0;
               d += shown != expected ? 1 : 0;
             }
@@ -149,20 +146,79 @@ std::optional<PictureReading> ScreenFromPicture(const RgbImage& image, std::stri
           }
         }
       }
-      if (bestDistance > 0) {
-        char code[8];
-        std::snprintf(code, sizeof code, "%02Xh", best);
-        error = Where(r + 1, c + 1) + " is not a character of the VGA font that textshow draws with (the nearest, " +
-                code + ", is " + std::to_string(bestDistance) +
-                " pixels off): the picture is not of a text screen, or was drawn in another font";
-        return std::nullopt;
-      }
+      if (bestDistance > 0) return Mismatch{r + 1, c + 1, best, bestDistance};
       if (bestBg >= 8) ++out.brightBackgrounds;
       cell = ArtCell{static_cast<uint8_t>(best),
                      static_cast<uint8_t>(bestFg | ((bestBg & 7) << 4) | (bestBg >= 8 ? 0x80 : 0))};
     }
   }
-  return out;
+  return std::nullopt;
+}
+
+std::string Describe(const Mismatch& m, const char* font) {
+  char code[8];
+  std::snprintf(code, sizeof code, "%02Xh", m.nearest);
+  return Where(m.row, m.column) + " is not a character of " + font + " (the nearest, " + code + ", is " +
+         std::to_string(m.pixels) + " pixels off)";
+}
+
+}  // namespace
+
+std::optional<PictureReading> ScreenFromPicture(const RgbImage& image, std::string& error) {
+  PictureReading out;
+  if (image.height % 16 != 0 || image.height < 16 || image.height > kRows * 16 ||
+      (image.width != kColumns * 9 && image.width != kColumns * 8)) {
+    error = "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+            " picture is not an 80 x 25 text screen (720 or 640 pixels wide, 400 high, or 16 for each row of a"
+            " shorter one)";
+    return std::nullopt;
+  }
+  const int w = image.width == kColumns * 9 ? 9 : 8;
+  const int rows = image.height / 16;
+  out.cellWidth = w;
+  // The cells' colours: at most two palette colours each.
+  std::vector<CellPixels> cells(static_cast<size_t>(rows * kColumns));
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      CellPixels& p = cells[static_cast<size_t>(r * kColumns + c)];
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < w; ++x) {
+          int px = c * w + x, py = r * 16 + y;
+          uint32_t rgb = image.Pixel(px, py);
+          int index = PaletteIndex(rgb);
+          if (index < 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%06X", rgb);
+            error = "the pixel at " + std::to_string(px) + "," + std::to_string(py) + " is #" + hex +
+                    ", not one of the 16 VGA colours: not a picture of a text screen";
+            return std::nullopt;
+          }
+          int k = index == p.colours[0] ? 0 : index == p.colours[1] ? 1 : -1;
+          if (k < 0) {
+            if (p.colours[0] < 0) k = 0;
+            else if (p.colours[1] < 0) k = 1;
+            else {
+              error = Where(r + 1, c + 1) + " has more than two colours: not a picture of a text screen";
+              return std::nullopt;
+            }
+            p.colours[k] = index;
+          }
+          if (x < 8 && k == 0) p.mask[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> x);
+          if (x == 8) p.ninth[static_cast<size_t>(y)] = static_cast<uint8_t>(k == 0 ? 1 : 0);
+        }
+      }
+    }
+  }
+  // The whole picture in one font: textshow's, else the IBM VGA ROM's
+  // (ansilove's). A picture is never read with the two mixed.
+  std::optional<Mismatch> ours = MatchCells(cells, rows, w, PictureFont::Textshow, out);
+  if (!ours) return out;
+  std::optional<Mismatch> ibm = MatchCells(cells, rows, w, PictureFont::IbmVga, out);
+  if (!ibm) return out;
+  error = Describe(*ours, "the VGA font that textshow draws with") + ", and " +
+          Describe(*ibm, "the IBM VGA font that ansilove draws with") +
+          ": the picture is not of a text screen, or was drawn in another font";
+  return std::nullopt;
 }
 
 }  // namespace textshow

@@ -128,6 +128,13 @@ void AudioStart(Machine& m, WavWriter* wav) {
   m.audio.recording = wav != nullptr || FrontendPlaysAudio(m.frontend);
 }
 
+void AudioRestart(Machine& m, WavWriter* wav) {
+  AudioStart(m, wav);
+  int64_t now = FloorSampleAt(NowNs(m));
+  m.audio.renderedSamples = now;
+  m.audio.steps.next = now;
+}
+
 void AudioRenderTo(Machine& m, int64_t ns) {
   if (!m.audio.recording) return;
   // Edges up to the present are known; a sample is final when every edge

@@ -164,6 +164,11 @@ struct AudioTimeline {
 // the frontend plays audio for a person.
 void AudioStart(Machine& m, WavWriter* wav);
 
+// Starts the timeline again at the machine time now, for a show that
+// starts again in the same frontend (--watch): nothing before now is
+// rendered, nothing of the last run sounds on.
+void AudioRestart(Machine& m, WavWriter* wav);
+
 // Renders and hands down every sample that is final at machine time ns
 // (all but the last few, which later edges may still shape).
 void AudioRenderTo(Machine& m, int64_t ns);

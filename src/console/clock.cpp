@@ -47,6 +47,8 @@ void HandleEnd(WaitEnd end) {
       throw ProgramEnd{4, "the show waits for the viewer and no key is left in --keys"};
     case WaitEnd::StopReached:
       throw ProgramEnd{4, "--stop-after was reached"};
+    case WaitEnd::FilesChanged:
+      throw ReloadShow{};
   }
 }
 
@@ -139,6 +141,7 @@ int32_t CalibrateDelay(Machine&) {
 }
 
 void Delay(Machine& m, int units, int32_t /*calibration*/) {
+  // Kept: the count is an unsigned 16-bit word: -1 waits 65535 units.
   uint16_t n = static_cast<uint16_t>(units);
   if (n == 0) return;
   int64_t deadline = WaitStartNs(m) + DelayUnitsToNs(n);

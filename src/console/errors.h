@@ -29,7 +29,12 @@ struct ProgramEnd {
   int status = 0;
   std::string message;
   int signal = 0;  // the run ended on this signal, and the program ends as it
+  bool byViewer = false;  // the viewer ended the show (ESC, a closed window), not the script
 };
+
+// Thrown at a wait when --watch saw a file of the show change: the player
+// starts the show again in the same frontend.
+struct ReloadShow {};
 
 [[noreturn]] inline void Fatal(const char* text) { throw FatalError{text}; }
 

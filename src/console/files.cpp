@@ -425,8 +425,20 @@ int32_t FileSize(Machine& m, std::string_view name) {
   return static_cast<int32_t>(std::min(size, kMax));
 }
 
+namespace {
+
+// With --watch, the file a read names becomes one of the show's files
+// (when it is missing too: its creation is a change).
+void NoteForWatch(Machine& m, std::string_view name) {
+  if (!m.frontend.watch.active || m.files.memory) return;
+  if (std::optional<std::string> path = ResolveDosPath(m.files, name)) FileWatchNote(m.frontend.watch, *path);
+}
+
+}  // namespace
+
 size_t LoadFileToArray(Machine& m, std::string_view name, std::span<uint8_t> destination) {
   if (name.empty() || name.size() > kMaxDosName) return 0;
+  NoteForWatch(m, name);
   if (m.files.memory) {
     Lookup status;
     const MemoryFile* f = HasWildcard(name) ? nullptr : SearchMemory(m.files, name, false, status);
@@ -456,6 +468,7 @@ FileRead ReadDosFile(Machine& m, std::string_view name, size_t maxBytes) {
     out.error = FileError::BadName;
     return out;
   }
+  NoteForWatch(m, name);
   if (m.files.memory) {
     Lookup status;
     const MemoryFile* f = SearchMemory(m.files, name, false, status);

@@ -36,17 +36,18 @@ std::optional<std::string> ResolveDosPath(const FileSystemView& view, std::strin
 // does not matter; a name longer than 8.3 counts by its 8.3 cut.
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
-// -1 when a regular file matches the name (wildcards allowed in its last
-// component), else 0; a name of 0 or more than 64 characters gives 0.
+// Kept: -1 (the truth value of the player's language) when a regular file
+// matches the name (wildcards allowed in its last component), else 0; a name of 0 or more than 64 characters gives 0.
 // Directories never match; a symlink to a regular file does. Whether the
 // file can be read is not asked.
 int FileExists(Machine& m, std::string_view name);
 
-// Size of the first matching file (sorted order), -1 on any failure. A
+// Kept: the size of the first matching file (sorted order), -1 on any
+// failure. A
 // file of 2 GiB or more gives INT32_MAX.
 int32_t FileSize(Machine& m, std::string_view name);
 
-// Skips the first 7 bytes of the file (a memory-image header) and reads
+// Kept: skips the first 7 bytes of the file (a memory-image header) and reads
 // the rest, at most 65535 bytes and at most destination.size(), into
 // destination. Fails silently (a file shorter than 7 bytes delivers
 // nothing). Returns the number of bytes read.
@@ -55,6 +56,8 @@ size_t LoadFileToArray(Machine& m, std::string_view name, std::span<uint8_t> des
 // The carrier named on the command line.
 std::string ProgramPath(Machine& m);
 
+// The DOS error of a file read, which the player reports as its standard
+// text (FileErrorText).
 enum class FileError : uint8_t { None, NotFound, BadName, PathNotFound, ReadError, TooLarge };
 
 struct FileRead {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "frontends/pc_keys.h"
+
 namespace textshow {
 
 namespace {
@@ -45,7 +47,7 @@ void ApplyInput(Machine& m, const std::vector<InputEvent>& events) {
         }
         break;
       case InputKind::Close:
-        PushKey(m, Keystroke{27, 0x01});
+        PushKey(m, Keystroke{kCharEsc, kScanEsc});
         break;
     }
   }

@@ -21,7 +21,7 @@ struct FrameCharacters {
   uint8_t bottomRight;
 };
 
-// Only the low 8 bits of the style count: 257 draws as 1, and any value
+// Kept: only the low 8 bits of the style count: 257 draws as 1, and any value
 // outside 1-4 draws all six parts with the character of that code.
 FrameCharacters FrameFor(int style) {
   uint8_t v = static_cast<uint8_t>(style & 0xFF);
@@ -35,7 +35,8 @@ FrameCharacters FrameFor(int style) {
 }
 
 // The attribute byte a call writes, and whether it keeps the screen's
-// attributes instead (DrawBox, ClearRegion and PrintAt take 255 that way).
+// attributes instead. Kept: DrawBox, ClearRegion and PrintAt take 255 as
+// "keep the attributes".
 struct AttributeChoice {
   uint8_t value;
   bool keep;
@@ -64,7 +65,7 @@ void PutAttribute(Machine& m, int index, uint8_t attribute) {
 // bits, as a 16-bit register would hold it. This also bounds every loop.
 int Arg16(int v) { return static_cast<int16_t>(v); }
 
-// A row or column count as the counting loops of ClearRegion and
+// Kept: a row or column count as the counting loops of ClearRegion and
 // PaintRegion see it: modulo 256, so an inverted range by one is empty and
 // one inverted further counts up to 255.
 int Count8(int first, int last) { return (last - first + 1) & 0xFF; }
@@ -151,7 +152,7 @@ void ClearRegion(Machine& m, int top, int left, int bottom, int right, int attri
     for (int j = 0; j < columns; ++j) PutCell(m, VideoIndex(m, 0, top + i, left + j), ' ', a);
 }
 
-// Note: 255 is an ordinary attribute here (bright white on white,
+// Kept: 255 is an ordinary attribute here (bright white on white,
 // blinking), unlike in DrawBox, ClearRegion and PrintAt.
 void PaintRegion(Machine& m, int top, int left, int bottom, int right, int attribute) {
   EnsureVideo(m);
@@ -165,7 +166,7 @@ void PaintRegionPaged(Machine& m, int top, int left, int bottom, int right, int 
   MouseShow(m);
 }
 
-// No clipping at the right edge: the text runs on into the next row, and
+// Kept: no clipping at the right edge: the text runs on into the next row, and
 // past the last row into the memory after page 0, as far as video memory
 // goes.
 void PrintAt(Machine& m, std::string_view text, int row, int column, int attribute) {
@@ -192,8 +193,8 @@ int MaxInt(int a, int b) { return b > a ? b : a; }
 
 int MinInt(int a, int b) { return b < a ? b : a; }
 
-// The low bound is tested first: with low > high, every value at or above
-// low gives high.
+// Kept: the low bound is tested first: with low > high, every value at or
+// above low gives high.
 int Clamp(int value, int low, int high) {
   if (value < low) return low;
   if (value > high) return high;

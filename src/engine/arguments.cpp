@@ -11,15 +11,15 @@ namespace {
 
 using namespace commands;
 
-// The quoted text of BPRNT, PRINT, CRAWL, STYPE (from column 8) and TYPE
-// (from column 7): the line's last character, the closing quote, is
-// dropped, and nothing checks that the quotes are there.
+// Kept: the quoted text of BPRNT, PRINT, CRAWL, STYPE (from column 8) and
+// TYPE (from column 7) is cut by position: the line's last character, the
+// closing quote, is dropped, and nothing checks that the quotes are there.
 std::string QuotedText(const std::string& line, int start) {
   return Mid(line, start, static_cast<int>(line.size()) - start);
 }
 
-// Row and column as AT and BAT read them: the row from exactly the two
-// characters before the first comma (a three-character row loses its
+// Kept: row and column as AT and BAT read them: the row from exactly the
+// two characters before the first comma (a three-character row loses its
 // first character), the column from everything after the comma.
 void ReadPosition(const std::string& line, CommandArguments& a) {
   int p = Instr(line, ',');
@@ -71,12 +71,13 @@ void ReadColor(const std::string& line, CommandArguments& a) {
   int p = Instr(line, ',');
   if (p == 0) {
     // One number: a whole attribute byte, blink bit, background, foreground.
+    // Kept: the blink bit makes foreground 16-31 (COLOR 139 sets 27 on 0).
     int32_t n = RoundToLong(ReadValue(Mid(line, 7)));
     a.numbers[0] = static_cast<int16_t>((n & 128) ? (n & 15) + 16 : (n & 15));
     a.numbers[1] = static_cast<int16_t>((n & 112) / 16);
   } else {
-    // The foreground from exactly the two characters before the comma; no
-    // masking.
+    // Kept: the foreground from exactly the two characters before the
+    // comma, with no masking (COLOR 31,1 sets foreground 31).
     int16_t f = ReadNumber(Mid(line, p - 2, 2));
     int16_t b = ReadNumber(Mid(line, p + 1));
     a.numbers[0] = f;
@@ -89,8 +90,8 @@ void ReadCrawlWindow(const std::string& line, CommandArguments& a) {
   int p1 = Instr(line, ',');
   int p2 = Instr(p1 + 1, line, ',');
   int p3 = Instr(p2 + 1, line, ',');
-  // The lengths reach past the next comma, where the number reader stops
-  // anyway.
+  // Kept: the lengths reach past the next comma, where the number reader
+  // stops anyway.
   a.numbers[0] = ReadNumber(Mid(line, 7, p1 - 1));
   a.numbers[1] = ReadNumber(Mid(line, p1 + 1, p2 - 1));
   a.numbers[2] = ReadNumber(Mid(line, p2 + 1, p3 - 1));
@@ -137,11 +138,11 @@ CommandArguments CutArguments(int command, const std::string& line) {
       OneNumber(ReadNumber(Mid(line, 8)), a);
       break;
     case kShake:
-      // Only the two characters at columns 7 and 8: SHAKE 123 reads 12.
+      // Kept: only the two characters at columns 7 and 8: SHAKE 123 reads 12.
       OneNumber(ReadNumber(Mid(line, 7, 2)), a);
       break;
     case kSound:
-      // SOUND 5 plays effect 10: the value plus 5, halves to even.
+      // Kept: SOUND 5 plays effect 10: the value plus 5, halves to even.
       OneNumber(RoundToInteger(ReadValue(Mid(line, 6)) + 5), a);
       break;
     case kSbplay:

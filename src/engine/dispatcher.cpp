@@ -29,17 +29,55 @@ namespace {
 
 using namespace commands;
 
-// The tests in their order. Only the leading characters are compared, so a
-// longer word with the same beginning runs the command (ATTACH runs AT).
+constexpr AfterCommand kGoOn = AfterCommand::GoOn;
+constexpr AfterCommand kEnd = AfterCommand::EndDispatch;
+
+// Kept: the tests run in this fixed order and compare only the leading
+// characters, so a longer word with the same beginning runs the command
+// (ATTACH runs AT, MOUSE Off folded to MOUSE OFF fails MOUSE ON's eight
+// letters and runs MOUSE OFF), and INPUT, WAIT and OPEN let the tests after
+// theirs run on the line they leave.
 constexpr CommandWord kCommands[kCommandCount] = {
-    {"INPUT", 5},     {"WAIT", 4},       {"OPEN", 4},     {"LOAD", 4},   {"SHOW", 4},
-    {"BOX", 3},       {"SHADOW ON", 9},  {"SHADOW OFF", 10}, {"MOUSE ON", 8}, {"MOUSE OFF", 9},
-    {"DOLOOP", 6},    {"COLOR", 5},      {"AT", 2},       {"CLS", 3},    {"BAT", 3},
-    {"BCHR", 4},      {"SOUND", 5},      {"SBPLAY", 6},   {"PLAY", 4},   {"XPLAY", 5},
-    {"BWID", 4},      {"BCOL", 4},       {"BPRNT", 5},    {"PRINT", 5},  {"PAUSE", 5},
-    {"DELAY", 5},     {"SLEEP", 5},      {"FXDELAY", 7},  {"SHAKE", 5},  {"CLR", 3},
-    {"RETURN", 6},    {"PAINT", 5},      {"STOP", 4},     {"BORDER", 6}, {"GOTO", 4},
-    {"RUN", 3},       {"CRWLAT", 6},     {"CRAWL", 5},    {"TYPE", 4},   {"STYPE", 5},
+    {"INPUT", 5, kGoOn},
+    {"WAIT", 4, kGoOn},
+    {"OPEN", 4, kGoOn},
+    {"LOAD", 4},
+    {"SHOW", 4, kEnd, TestCondition::LibraryOpen},
+    {"BOX", 3},
+    {"SHADOW ON", 9},
+    {"SHADOW OFF", 10},
+    {"MOUSE ON", 8},
+    {"MOUSE OFF", 9},
+    {"DOLOOP", 6},
+    {"COLOR", 5},
+    {"AT", 2},
+    {"CLS", 3},
+    {"BAT", 3},
+    {"BCHR", 4},
+    {"SOUND", 5},
+    {"SBPLAY", 6},
+    {"PLAY", 4},
+    {"XPLAY", 5},
+    {"BWID", 4},
+    {"BCOL", 4},
+    {"BPRNT", 5},
+    {"PRINT", 5},
+    {"PAUSE", 5},
+    {"DELAY", 5},
+    {"SLEEP", 5},
+    {"FXDELAY", 7},
+    {"SHAKE", 5},
+    {"CLR", 3},
+    {"RETURN", 6, kEnd, TestCondition::ReturnEnabled},
+    {"PAINT", 5},
+    {"STOP", 4},
+    {"BORDER", 6},
+    {"GOTO", 4},
+    {"RUN", 3},
+    {"CRWLAT", 6},
+    {"CRAWL", 5},
+    {"TYPE", 4},
+    {"STYPE", 5},
 };
 
 bool Matches(std::string_view line, int i) {
@@ -57,6 +95,8 @@ void RunOpen(Show& show, const CommandArguments& a) {
   Machine& m = show.machine;
   std::string name = LibraryFileName(a.text);
   int status = LoadLibrary(m, name, show.library);
+  // Kept: a library that cannot be read ends the program with a message
+  // that ends in LoadLibrary's status (-2 or -1).
   if (status != 0) {
     std::string message = "File " + name + " not found.  Try again.  Error" + std::to_string(status);
     SetColor(m, 7, 0, 0);
@@ -89,9 +129,9 @@ void RunPrint(Show& show, const CommandArguments& a) {
   PrintText(m, show.currentLine);
 }
 
-// Runs test i's command; returns whether the dispatch goes on with the
-// tests after it. The arguments are cut before the command does anything.
-bool RunCommandAt(Show& show, int i) {
+// Runs test i's command. The arguments are cut before the command does
+// anything.
+void RunCommandAt(Show& show, int i) {
   Machine& m = show.machine;
   PlayerSettings& s = show.settings;
   const CommandArguments a = CutArguments(i, show.currentLine);
@@ -99,155 +139,157 @@ bool RunCommandAt(Show& show, int i) {
   switch (static_cast<Command>(i)) {
     case kInput:
       RunInput(show);
-      return true;
+      return;
     case kWait:
       RunWait(show);
-      return true;
+      return;
     case kOpen:
       RunOpen(show, a);
-      return true;
+      return;
     case kLoad:
+      // Kept: a LOAD line without a blank after the name (no effect number)
+      // ends the program with SCRIPT ERROR.
       if (!a.hasBlank) ScriptError(m);
       LoadScreen(m, show.store, a.text, n[0], s.effectDelay);
-      return false;
+      return;
     case kShow:
       RunShowEntry(show, a);
-      return false;
+      return;
     case kBox:
       WindowBox(m, n[0], n[1], n[2], n[3], n[4], n[5], s.shadow);
-      return false;
+      return;
     case kShadowOn:
       s.shadow = 8;
-      return false;
+      return;
     case kShadowOff:
       s.shadow = 0;
-      return false;
+      return;
     case kMouseOn:
       s.mouseEnabled = -1;
-      return false;
+      return;
     case kMouseOff:
       s.mouseEnabled = 0;
-      return false;
+      return;
     case kDoLoop:
       RunDoLoop(show);
-      return false;
+      return;
     case kColor:
       s.foreground = n[0];
       s.background = n[1];
       SetColor(m, s.foreground, s.background);
-      return false;
+      return;
     case kAt:
       s.atRow = n[0];
       s.atColumn = n[1];
-      return false;
+      return;
     case kCls:
       ClearScreen(m);
-      return false;
+      return;
     case kBat:
       s.bannerRow = n[0];
       s.bannerColumn = n[1];
-      return false;
+      return;
     case kBchr:
       s.bannerChar = n[0];
-      return false;
+      return;
     case kSound:
       SpeakerTune(m, n[0]);
-      return false;
+      return;
     case kSbplay:
       PlayVocFile(m, a.text);
-      return false;
+      return;
     case kPlay:
       MusicPlayer(m, a.text);
-      return false;
+      return;
     case kXplay:
       PlayMusicFile(m, a.text, n[0]);
-      return false;
+      return;
     case kBwid:
       s.bannerWidth = n[0];
-      return false;
+      return;
     case kBcol:
       s.bannerColor = n[0];
-      return false;
+      return;
     case kBprnt:
       show.currentLine = a.text;
       PrintBanner(m, show.currentLine,
                   BannerSettings{s.bannerRow, s.bannerColumn, s.bannerWidth, s.bannerChar, s.bannerColor});
-      return false;
+      return;
     case kPrint:
       RunPrint(show, a);
-      return false;
+      return;
     case kPause:
       RunPause(show);
-      return false;
+      return;
     case kDelay:
       RunDelay(show);
-      return false;
+      return;
     case kSleep:
       m.viewerWait = ViewerWait{ViewerWaitKind::Sleep, show.pages.currentLabel, show.lineNumber};
       SleepSeconds(m, n[0]);
-      return false;
+      return;
     case kFxdelay:
       s.effectDelay = n[0];
-      return false;
+      return;
     case kShake:
       ShakeScreen(m, n[0]);
-      return false;
+      return;
     case kClr:
       ClearStore(m, show.store, n[0], s.effectDelay);
-      return false;
+      return;
     case kReturn:
       RunGoto(show);
-      return false;
+      return;
     case kPaint:
       PaintWindow(m, n[0], n[1], n[2], n[3], DrawingAttribute(s.foreground, s.background));
-      return false;
+      return;
     case kStop:
       EndShow(show);
     case kBorder:
       DrawBorder(m, n[0], DrawingAttribute(s.foreground, s.background));
-      return false;
+      return;
     case kGoto:
       RunGoto(show);
-      return false;
+      return;
     case kRun:
       SetCursorVisible(m, false);
       RunCommand(m, a.text);
-      return false;
+      return;
     case kCrwlat:
       s.crawlRow = n[0];
       s.crawlLeft = n[1];
       s.crawlRight = n[2];
       s.crawlSeconds = n[3];
-      return false;
+      return;
     case kCrawl:
       show.currentLine = a.text;
       CrawlText(m, show.currentLine, s.crawlRow, s.crawlLeft, s.crawlRight, s.crawlSeconds);
-      if (show.currentLine == "\x1b") EndShow(show);
-      return false;
+      if (show.currentLine == "\x1b") EndShow(show, true);
+      return;
     case kType:
       show.currentLine = a.text;
       TypeText(m, show.currentLine, s.atRow, s.atColumn);
-      return false;
+      return;
     case kStype:
       show.currentLine = a.text;
       SilentTypeText(m, show.currentLine, s.atRow, s.atColumn);
-      return false;
+      return;
     case kCommandCount:
       break;
   }
-  return false;
 }
 
-// Tests whose condition must hold as well as the word.
+// Whether test i's condition holds (a test without one always holds).
 bool ConditionHolds(const Show& show, int i) {
-  switch (i) {
-    case kShow:
-      return show.settings.libraryOpen == 1;
-    case kReturn:
-      return show.returnEnabled != 0;
-    default:
+  switch (kCommands[i].condition) {
+    case TestCondition::None:
       return true;
+    case TestCondition::LibraryOpen:
+      return show.settings.libraryOpen == 1;
+    case TestCondition::ReturnEnabled:
+      return show.returnEnabled != 0;
   }
+  return true;
 }
 
 }  // namespace
@@ -263,7 +305,8 @@ int MatchCommand(std::string_view line, int from) {
 void DispatchLine(Show& show) {
   for (int i = 0; i < kCommandCount; ++i) {
     if (!Matches(show.currentLine, i) || !ConditionHolds(show, i)) continue;
-    if (!RunCommandAt(show, i)) return;
+    RunCommandAt(show, i);
+    if (kCommands[i].after == AfterCommand::EndDispatch) return;
   }
 }
 

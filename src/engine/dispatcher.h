@@ -3,6 +3,7 @@
 // runs, with its arguments cut out of the line.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace textshow {
@@ -20,11 +21,26 @@ enum Command : int {
 };
 }  // namespace commands
 
+// What the dispatch does once a test's command has run: most commands end
+// it; INPUT, WAIT and OPEN let the tests after theirs run on, on the line
+// they leave in the show's current line.
+enum class AfterCommand : uint8_t { EndDispatch, GoOn };
+
+// A condition a test needs beside its word.
+enum class TestCondition : uint8_t {
+  None,
+  LibraryOpen,    // SHOW: only after an OPEN that read its library
+  ReturnEnabled,  // RETURN: only on a page reached through an INPUT choice
+};
+
 // The command words in the order of the tests, with the number of leading
-// characters each test compares.
+// characters each test compares, what the dispatch does after the command
+// and the condition the test needs.
 struct CommandWord {
   const char* word;
   int letters;
+  AfterCommand after = AfterCommand::EndDispatch;
+  TestCondition condition = TestCondition::None;
 };
 
 // Runs the command of show.currentLine, if any.

@@ -167,8 +167,8 @@ void FetchReplayLine(Show& show) {
 // can equal a line at all begins with a colon, so the first line equal to
 // it is the first label line equal to it, and the labels passed on the way
 // leave the page tracker with the one before it as the previous label.
-// Without a match the whole script is passed and its last line left in
-// currentLine, as reading it line by line would.
+// Kept: without a match the whole script is passed and its last line left
+// in currentLine, as reading it line by line would.
 bool JumpToLabel(Show& show, const std::string& target) {
   ScriptSource& source = show.source;
   const LabelIndex& index = ScriptLabels(source);
@@ -257,13 +257,14 @@ void RunGoto(Show& show) {
   const std::string& line = show.currentLine;
   std::string target = JumpTarget(line);
   if (target.empty()) {
-    // A bare RETURN only clears the return; a GOTO without a colon does
-    // nothing at all.
+    // Kept: a bare RETURN only clears the return; a GOTO without a colon
+    // does nothing at all.
     if (StartsWith(line, "RET")) show.returnEnabled = 0;
     return;
   }
-  // The target comes from the folded line while the label lines searched
-  // are not folded: a label written in lower case is never found.
+  // Kept: the target comes from the folded line while the label lines
+  // searched are not folded: a label written in lower case is never found.
+  // A target found nowhere starts the show again from its first line.
   if (!JumpToLabel(show, target)) RewindScript(show.source);
   show.returnEnabled = 0;
 }
@@ -273,8 +274,8 @@ void RunInput(Show& show) {
   int buttons = 0;
   FlushKeys(m);
   std::string key;
-  // No ESC test here: ESC is an ordinary key of the menu, and the pointer
-  // is not shown.
+  // Kept: no ESC test here: ESC is an ordinary key of the menu, and the
+  // pointer is not shown.
   while (true) {
     key = ReadKey(m);
     int x = 0, y = 0;
@@ -287,8 +288,8 @@ void RunInput(Show& show) {
     return;
   }
   key = UpperKey(key);
-  // The first line after INPUT is always read as an IF line, whatever it
-  // holds; later ones only while they begin with IF. They are not folded.
+  // Kept: the first line after INPUT is always read as an IF line, whatever
+  // it holds; later ones only while they begin with IF. They are not folded.
   NextLine(show);
   while (true) {
     const std::string& line = show.currentLine;
@@ -320,10 +321,10 @@ void RunWait(Show& show) {
     int x = 0, y = 0;
     MouseState(m, x, y, buttons);
     if (buttons != 0) break;
-    if (IsEsc(key)) EndShow(show);
+    if (IsEsc(key)) EndShow(show, true);
     if (key.empty()) AwaitViewer(show, ViewerWaitKind::Wait);
   }
-  // An ordinary key only ends the wait; it is used up.
+  // Kept: an ordinary key only ends the wait; it is used up.
   if (key.size() > 1 || buttons != 0) NavigatePage(show, key, buttons);
   HidePointer(show);
 }
@@ -335,7 +336,7 @@ void RunPause(Show& show) {
   // Extended keys and buttons only end the pause: it never pages.
   while (key.empty()) {
     key = PollKey(show);
-    if (IsEsc(key)) EndShow(show);
+    if (IsEsc(key)) EndShow(show, true);
     if (key.empty()) AwaitViewer(show, ViewerWaitKind::Pause);
   }
   HidePointer(show);
@@ -349,15 +350,16 @@ void RunDelay(Show& show) {
   if (!(std::fabs(value) <= std::numeric_limits<float>::max())) Fatal(kOverflow);
   float seconds = static_cast<float>(value);
   int64_t start = ReadTicks(m);
-  // 18 ticks a second, not 18.2; the sum of the tick count and the single-
-  // precision product is rounded half to even (DELAY .1 waits 2 ticks).
+  // Kept: 18 ticks a second, not 18.2; the sum of the tick count and the
+  // single-precision product is rounded half to even (DELAY .1 waits 2
+  // ticks).
   float sum = static_cast<float>(start) + 18.0f * seconds;
   int64_t target = RoundToLong(sum);
   while (true) {
     int64_t now = ReadTicks(m);
     if (now >= target) return;
     std::string key = PollKey(show);
-    if (IsEsc(key)) EndShow(show);
+    if (IsEsc(key)) EndShow(show, true);
     if (!key.empty()) {
       target = ReadTicks(m);
       continue;
@@ -372,11 +374,13 @@ void RunDoLoop(Show& show) {
   loop.slotLines.fill(0);
   int n = 1;
   while (true) {
-    // The 20 slots hold 19 body lines and the LOOP line.
+    // Kept: the 20 slots hold 19 body lines and the LOOP line; a longer
+    // body is the fatal error of a subscript out of range.
     if (n >= static_cast<int>(loop.slots.size())) Fatal(kSubscriptOutOfRange);
     loop.slots[n] = NextLine(show);
     loop.slotLines[n] = show.source.lineNumber;
-    // Recorded lines are not folded: a lower-case loop line is not seen.
+    // Kept: recorded lines are not folded: a lower-case loop line is not
+    // seen.
     if (StartsWith(loop.slots[n], "LOOP")) break;
     ++n;
   }

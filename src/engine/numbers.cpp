@@ -106,7 +106,9 @@ double ReadValue(std::string_view text) {
 }
 
 int16_t RoundToInteger(double value) {
-  double rounded = std::nearbyint(value);  // the default mode rounds halves to even
+  // Kept: halves round to the even neighbour (SOUND 2.5 and SOUND 3.5 both
+  // play effect 8), as the default rounding mode does.
+  double rounded = std::nearbyint(value);
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) Fatal(kOverflow);
   return static_cast<int16_t>(rounded);
 }

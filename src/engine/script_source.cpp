@@ -43,7 +43,7 @@ void MemoryFree::operator()(char* p) const { std::free(p); }
 int64_t ScriptStartFromHeader(const uint8_t header[6]) {
   int64_t lastPage = header[2] + 256 * header[3];
   int64_t pages = header[4] + 256 * header[5];
-  // The header's values are used without any range test.
+  // Kept: the header's values are used without any range test.
   if (lastPage != 0) pages -= 1;
   return pages * 512 + lastPage;
 }

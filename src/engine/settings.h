@@ -9,6 +9,8 @@ namespace textshow {
 struct PlayerSettings {
   int16_t atRow = 0;
   int16_t atColumn = 0;
+  // Kept: the foreground starts at 0, so PRINT before any COLOR prints in
+  // black on the console's background.
   int16_t foreground = 0;  // COLOR; 16-31 blink
   int16_t background = 0;
   int16_t bannerRow = 0;
@@ -22,7 +24,7 @@ struct PlayerSettings {
   int16_t crawlSeconds = 0;
   int16_t effectDelay = 0;  // FXDELAY: Delay units added to every effect step
   int16_t shadow = 0;       // BOX's shadow attribute, 0 = none
-  int16_t mouseEnabled = 0; // -1 with a mouse driver
+  int16_t mouseEnabled = 0; // -1 with a mouse driver (the truth values are -1 and 0)
   int16_t monoDisplay = 0;  // 3 on a monochrome adapter
   int16_t libraryOpen = 0;  // 1 once a screen library was read
 };

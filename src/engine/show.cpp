@@ -24,6 +24,8 @@ void StartMachine(Show& show) {
   PlayerSettings& s = show.settings;
   s.mouseEnabled = static_cast<int16_t>(MouseReset(m));
   if (PeekByte(m, 0, 0x463) == 180) s.monoDisplay = 3;
+  // Kept: the banner starts at row 1, column 1 until BAT is used, though
+  // BAT counts from 0.
   s.bannerRow = 1;
   s.bannerColumn = 1;
   s.bannerWidth = 1;
@@ -116,10 +118,13 @@ void RunLines(Show& show) {
     int64_t before = NowNs(m);
     uint64_t readBefore = show.source.linesRead;
     if (AtScriptEnd(show.source)) EndShow(show);
+    // Kept: each pass takes one key from the keyboard buffer and drops any
+    // key but ESC; ESC ends the show, or during a loop's replay only ends
+    // the replay.
     std::string key = ReadKey(m);
     if (key.size() == 1 && key[0] == 27) {
       if (show.loop.loopRepeats < 1)
-        EndShow(show);
+        EndShow(show, true);
       else
         CancelReplay(show.loop);
     }
@@ -160,13 +165,14 @@ void RunLines(Show& show) {
   }
 }
 
-void EndShow(Show& show) {
+void EndShow(Show& show, bool byViewer) {
   Machine& m = show.machine;
   show.endFrame = CaptureFrame(m);
   PresentFinal(m);
   SetColor(m, 7, 0, 0);
   SetCursorVisible(m, true);
   ClearScreen(m);
+  if (byViewer) throw ProgramEnd{0, "", 0, true};
   EndProgram(m, 0);
 }
 

@@ -82,8 +82,9 @@ bool StartShowFromBytes(Show& show, std::vector<uint8_t> carrier, bool bareScrip
 // maxLines lines.
 [[noreturn]] void RunLines(Show& show);
 
-// Colours 7 on 0, border 0, cursor shown, screen cleared, program ended.
-[[noreturn]] void EndShow(Show& show);
+// Colours 7 on 0, border 0, cursor shown, screen cleared, program ended
+// (byViewer: the viewer ended it with ESC, rather than the script).
+[[noreturn]] void EndShow(Show& show, bool byViewer = false);
 
 // Puts a script line that a handler read into currentLine (for the error
 // report).

@@ -55,6 +55,7 @@ enum class WaitEnd : uint8_t {
   Reached,      // the deadline was reached or input arrived
   NoInputLeft,  // headless: the show waits for the viewer and no event is left
   StopReached,  // headless: --stop-after was reached
+  FilesChanged, // --watch: a file of the show changed (the show starts again)
 };
 
 struct WaitOutcome {

@@ -45,9 +45,9 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
     case FrontendKind::Headless:
       return HeadlessWait(f.headless, deadlineNs, forViewer, keyboardEmpty);
     case FrontendKind::Terminal:
-      return TerminalWait(f.terminal, deadlineNs);
+      return TerminalWait(f.terminal, deadlineNs, f.watch.active ? &f.watch : nullptr);
     case FrontendKind::Window:
-      return WindowWait(f.window, deadlineNs);
+      return WindowWait(f.window, deadlineNs, f.watch.active ? &f.watch : nullptr);
     case FrontendKind::Web:
       break;  // the web player only
     case FrontendKind::Export:

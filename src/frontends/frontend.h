@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frontends/export/export.h"
+#include "frontends/file_watch.h"
 #include "frontends/frame.h"
 #include "frontends/headless.h"
 #include "frontends/terminal.h"
@@ -26,6 +27,9 @@ struct Frontend {
   TerminalState terminal;
   WindowState window;
   WebState web;
+  // --watch (the terminal and the window): the show's files, looked at
+  // in every wait.
+  FileWatch watch;
 };
 
 // Nanoseconds since the program started, on the frontend's clock.
@@ -37,7 +41,8 @@ void FrontendPresent(Frontend& f, const Frame& frame);
 // Lets time pass until deadlineNs (kNoDeadline: until input). forViewer
 // marks the waits where the show waits for the viewer; keyboardEmpty says
 // whether the emulated keyboard buffer is empty. Returns early with the
-// input events that arrived.
+// input events that arrived. While the watch is active, a change to a
+// watched file ends the wait as FilesChanged.
 WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool keyboardEmpty);
 
 // Tells the frontend what the show waits for, at the start of each wait

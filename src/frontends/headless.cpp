@@ -11,6 +11,7 @@
 #include "base/time_format.h"
 #include "frontends/dump.h"
 #include "frontends/monotonic.h"
+#include "frontends/pc_keys.h"
 
 namespace textshow {
 
@@ -22,16 +23,35 @@ struct NamedKey {
   uint8_t scan;
 };
 
-// PC keyboard codes: ascii and scan code as the BIOS stores them; extended
-// keys have ascii 0.
+// The names of a --keys list and their PC keystrokes (extended keys have
+// ascii 0).
 constexpr NamedKey kNamedKeys[] = {
-    {"Esc", 27, 0x01},      {"Enter", 13, 0x1C}, {"Space", 32, 0x39}, {"Tab", 9, 0x0F},
-    {"Backspace", 8, 0x0E}, {"Comma", ',', 0x33}, {"Up", 0, 72},      {"Down", 0, 80},
-    {"Left", 0, 75},        {"Right", 0, 77},    {"PgUp", 0, 73},     {"PgDn", 0, 81},
-    {"Home", 0, 71},        {"End", 0, 79},      {"Ins", 0, 82},      {"Del", 0, 83},
-    {"F1", 0, 59},          {"F2", 0, 60},       {"F3", 0, 61},       {"F4", 0, 62},
-    {"F5", 0, 63},          {"F6", 0, 64},       {"F7", 0, 65},       {"F8", 0, 66},
-    {"F9", 0, 67},          {"F10", 0, 68},
+    {"Esc", kCharEsc, kScanEsc},
+    {"Enter", kCharEnter, kScanEnter},
+    {"Space", ' ', kScanSpace},
+    {"Tab", kCharTab, kScanTab},
+    {"Backspace", kCharBackspace, kScanBackspace},
+    {"Comma", ',', kScanComma},
+    {"Up", 0, kScanUp},
+    {"Down", 0, kScanDown},
+    {"Left", 0, kScanLeft},
+    {"Right", 0, kScanRight},
+    {"PgUp", 0, kScanPgUp},
+    {"PgDn", 0, kScanPgDn},
+    {"Home", 0, kScanHome},
+    {"End", 0, kScanEnd},
+    {"Ins", 0, kScanIns},
+    {"Del", 0, kScanDel},
+    {"F1", 0, kScanF1},
+    {"F2", 0, kScanF2},
+    {"F3", 0, kScanF3},
+    {"F4", 0, kScanF4},
+    {"F5", 0, kScanF5},
+    {"F6", 0, kScanF6},
+    {"F7", 0, kScanF7},
+    {"F8", 0, kScanF8},
+    {"F9", 0, kScanF9},
+    {"F10", 0, kScanF10},
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -72,34 +92,17 @@ std::optional<int64_t> ParseMilliseconds(std::string_view text) {
 }  // namespace
 
 std::optional<InputEvent> KeyNameEvent(std::string_view name) {
-  InputEvent e;
-  for (const NamedKey& k : kNamedKeys) {
-    if (SameName(name, k.name)) {
-      e.kind = InputKind::Key;
-      e.ascii = k.ascii;
-      e.scan = k.scan;
-      return e;
-    }
-  }
+  for (const NamedKey& k : kNamedKeys)
+    if (SameName(name, k.name)) return PcKeyEvent(k.ascii, k.scan);
   struct Button {
     const char* name;
     uint8_t bits;
   };
-  for (Button b : {Button{"MouseLeft", 1}, Button{"MouseRight", 2}, Button{"MouseMiddle", 4}}) {
-    if (SameName(name, b.name)) {
-      e.kind = InputKind::MouseClick;
-      e.buttons = b.bits;
-      return e;
-    }
-  }
+  for (Button b : {Button{"MouseLeft", 1}, Button{"MouseRight", 2}, Button{"MouseMiddle", 4}})
+    if (SameName(name, b.name)) return PcMouseClick(b.bits);
   if (name.size() == 1) {
     unsigned char c = static_cast<unsigned char>(name[0]);
-    if (c >= 33 && c <= 126) {
-      e.kind = InputKind::Key;
-      e.ascii = c;
-      e.scan = 0;
-      return e;
-    }
+    if (c >= 33 && c <= 126) return PcKeyEvent(c, 0);
   }
   return std::nullopt;
 }

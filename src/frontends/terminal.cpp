@@ -22,6 +22,7 @@
 
 #include "base/cp437.h"
 #include "frontends/end_signal.h"
+#include "frontends/pc_keys.h"
 #include "frontends/signal_cleanup.h"
 
 namespace textshow {
@@ -373,10 +374,7 @@ void ReadInput(TerminalState& t, std::vector<InputEvent>& events) {
           raise(d.signal);
           break;
         }
-        e.kind = InputKind::Key;
-        e.ascii = d.ascii;
-        e.scan = d.scan;
-        events.push_back(e);
+        events.push_back(PcKeyEvent(d.ascii, d.scan));
         break;
       case TermEventKind::Mouse: {
         MouseUnits at = TerminalCellToMouse(place, d.column, d.row);
@@ -384,30 +382,23 @@ void ReadInput(TerminalState& t, std::vector<InputEvent>& events) {
         e.x = at.x;
         e.y = at.y;
         events.push_back(e);
-        // A press reaches the driver as a click: down for the next poll of
-        // the mouse, then up. The show polls the buttons between pages in
-        // microseconds, so a button reported as held for the tenth of a
-        // second a viewer's click lasts would turn many pages; one press is
-        // one page, as in the window and with the headless MouseRight.
-        uint8_t pressed = static_cast<uint8_t>(d.buttons & ~t.mouseButtons);
+        uint8_t pressed = PressedButtons(t.mouseButtons, d.buttons);
         t.mouseButtons = d.buttons;
-        if (pressed != 0) {
-          e.kind = InputKind::MouseClick;
-          e.buttons = pressed;
-          events.push_back(e);
-        }
+        if (pressed != 0) events.push_back(PcMouseClick(pressed));
         break;
       }
     }
   }
 }
 
-// Blocks until the terminal or a signal has something, or until wakeNs.
-void Sleep(TerminalState& t, int64_t wakeNs) {
-  pollfd fds[2];
+// Blocks until the terminal, a signal or the watch (watchFd, -1 for none)
+// has something, or until wakeNs.
+void Sleep(TerminalState& t, int64_t wakeNs, int watchFd) {
+  pollfd fds[3];
   nfds_t count = 0;
   if (t.inFd >= 0 && !t.inputClosed) fds[count++] = pollfd{t.inFd, POLLIN, 0};
   if (g.wakeRead >= 0) fds[count++] = pollfd{g.wakeRead, POLLIN, 0};
+  if (watchFd >= 0) fds[count++] = pollfd{watchFd, POLLIN, 0};
   timespec timeout{};
   timespec* tp = nullptr;
   if (wakeNs != kNoDeadline) {
@@ -490,7 +481,7 @@ void TerminalPresent(TerminalState& t, const Frame& frame) {
   Draw(t);
 }
 
-WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
+WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs, FileWatch* watch) {
   WaitOutcome out;
   if (!t.open) return out;
   Take(t);
@@ -499,6 +490,10 @@ WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
     if (EndSignalPending()) return out;
     ReadInput(t, out.events);
     if (!out.events.empty()) return out;
+    if (watch && FileWatchChanged(*watch, MonotonicNs())) {
+      out.end = WaitEnd::FilesChanged;
+      return out;
+    }
     if (t.inputClosed && deadlineNs == kNoDeadline) {
       // The terminal is gone (and SIGHUP ignored): no key will come, so
       // every wait for one is closed, as ESC.
@@ -517,7 +512,13 @@ WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs) {
     if (t.taken && t.lastBlinks) wake = std::min(wake, NextTextBlinkChangeNs(now));
     int64_t pending = PendingDeadline(t.decoder);
     if (pending != kNoPending) wake = std::min(wake, pending);
-    Sleep(t, wake);
+    int watchFd = -1;
+    if (watch) {
+      watchFd = FileWatchDescriptor(*watch);
+      int64_t look = FileWatchNextLookNs(*watch);
+      if (look != INT64_MAX) wake = std::min(wake, look - t.originNs);
+    }
+    Sleep(t, wake, watchFd);
   }
 }
 
@@ -545,9 +546,11 @@ void TerminalResume(TerminalState& t) {
   Take(t);
 }
 
-RunAnswer TerminalAskRun(TerminalState& t, std::string_view command) {
-  if (!t.open || t.inFd < 0 || t.inputClosed) return RunAnswer::Skip;
-  bool wasTaken = t.taken;
+namespace {
+
+// Gives the screen back for the RUN question and keeps the keyboard raw, so
+// that one key answers; what was typed before the question is dropped.
+void ReleaseForQuestion(TerminalState& t) {
   if (t.taken) {
     GiveBack(t, false);
   } else if (g.held == kHeldNothing) {
@@ -555,62 +558,61 @@ RunAnswer TerminalAskRun(TerminalState& t, std::string_view command) {
     g.held = kHeldKeyboard;
   }
   t.released = true;
-  // Keys typed before the question do not answer it.
   if (g.termFd >= 0) tcflush(g.termFd, TCIFLUSH);
   t.decoder = InputDecoder{};
-  // The command as the PC would print it: every byte a glyph, none a
-  // control byte for the terminal.
+}
+
+// Writes the question, the command shown as the PC would print it: every
+// byte a glyph, none a control byte for the terminal.
+void PutRunQuestion(TerminalState& t, std::string_view command) {
   std::string shown;
   for (char c : command) AppendUtf8(shown, Cp437ToUnicode(static_cast<uint8_t>(c)));
   WriteFully(t.outFd, "\r\ntextshow: the show asks to run this command:\r\n\r\n    " + shown +
                           "\r\n\r\nRun it? r = run, s = skip, a = always run it in this show: ");
-  RunAnswer answer = RunAnswer::Skip;
-  bool answered = false;
-  while (!answered) {
+}
+
+// Waits for a key that answers (RunAnswerForKey). A closed terminal or a
+// signal that ends the run answers Skip.
+RunAnswer ReadRunAnswer(TerminalState& t) {
+  while (true) {
     HandleSignalFlags(t);
-    if (EndSignalPending()) break;  // skipped: the run ends
+    if (EndSignalPending()) return RunAnswer::Skip;  // the run ends
     std::vector<InputEvent> events;
     ReadInput(t, events);
     for (const InputEvent& e : events) {
-      if (e.kind == InputKind::Close) {
-        answered = true;
-        break;
-      }
-      if (e.kind != InputKind::Key) continue;
-      switch (e.ascii) {
-        // Only the letters answer: a key meant for paging (Enter, Space)
-        // never lets a command run.
-        case 'r': case 'R':
-          answer = RunAnswer::Run;
-          answered = true;
-          break;
-        case 'a': case 'A':
-          answer = RunAnswer::Always;
-          answered = true;
-          break;
-        case 's': case 'S': case 27:
-          answer = RunAnswer::Skip;
-          answered = true;
-          break;
-        default:
-          break;
-      }
-      if (answered) break;
+      if (e.kind == InputKind::Close) return RunAnswer::Skip;
+      if (std::optional<RunAnswer> a = RunAnswerForKey(e)) return *a;
     }
-    if (!answered) Sleep(t, PendingDeadline(t.decoder) == kNoPending ? kNoDeadline : PendingDeadline(t.decoder));
+    Sleep(t, PendingDeadline(t.decoder) == kNoPending ? kNoDeadline : PendingDeadline(t.decoder), -1);
   }
+}
+
+// The answer as the question's line shows it.
+const char* RunAnswerWord(RunAnswer answer) {
   switch (answer) {
     case RunAnswer::Run:
-      WriteFully(t.outFd, "run\r\n");
-      break;
+      return "run\r\n";
     case RunAnswer::Always:
-      WriteFully(t.outFd, "always\r\n");
-      break;
+      return "always\r\n";
     case RunAnswer::Skip:
-      WriteFully(t.outFd, "skip\r\n");
       break;
   }
+  return "skip\r\n";
+}
+
+}  // namespace
+
+RunAnswer TerminalAskRun(TerminalState& t, std::string_view command) {
+  if (!t.open || t.inFd < 0 || t.inputClosed) return RunAnswer::Skip;
+  bool wasTaken = t.taken;
+  ReleaseForQuestion(t);
+  PutRunQuestion(t, command);
+  RunAnswer answer = ReadRunAnswer(t);
+  WriteFully(t.outFd, RunAnswerWord(answer));
   t.decoder = InputDecoder{};
+  // A command that runs finds the terminal given back; after a skip the
+  // show takes it again (or gives the keyboard back too, if it had not drawn
+  // yet).
   if (answer == RunAnswer::Skip) {
     if (wasTaken || t.haveLast) {
       Take(t);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "frontends/audio_device.h"
+#include "frontends/file_watch.h"
 #include "frontends/frame.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/terminal_input.h"
@@ -68,8 +69,9 @@ void TerminalPresent(TerminalState& t, const Frame& frame);
 
 // Blocks (in poll, no CPU spent) until input arrives or the deadline
 // passes, redrawing blinking cells at each phase change and the whole
-// screen after a resize or a resume.
-WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs);
+// screen after a resize or a resume. With a watch, a change to a watched
+// file ends the wait as FilesChanged.
+WaitOutcome TerminalWait(TerminalState& t, int64_t deadlineNs, FileWatch* watch = nullptr);
 
 // The input that is already there.
 WaitOutcome TerminalPoll(TerminalState& t);

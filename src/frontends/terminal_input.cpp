@@ -8,6 +8,7 @@
 #include <array>
 
 #include "base/cp437.h"
+#include "frontends/pc_keys.h"
 
 namespace textshow {
 
@@ -27,12 +28,12 @@ struct ControlKey {
 // Control bytes with their own PC key; other control bytes are the Ctrl
 // letters and keep their code.
 constexpr ControlKey kControlKeys[] = {
-    {0x0D, 13, 0x1C},  // Enter
-    {0x0A, 10, 0x1C},  // Ctrl+Enter
-    {0x09, 9, 0x0F},   // Tab
-    {0x7F, 8, 0x0E},   // Backspace (most terminals)
-    {0x08, 8, 0x0E},   // Backspace (some terminals), Ctrl+H
-    {0x00, 0, 0x03},   // Ctrl+2 / Ctrl+Space: the PC's extended 0, 3
+    {0x0D, kCharEnter, kScanEnter},          // Enter
+    {0x0A, kCharCtrlEnter, kScanEnter},      // Ctrl+Enter
+    {0x09, kCharTab, kScanTab},              // Tab
+    {0x7F, kCharBackspace, kScanBackspace},  // Backspace (most terminals)
+    {0x08, kCharBackspace, kScanBackspace},  // Backspace (some terminals), Ctrl+H
+    {0x00, 0, kScanCtrl2},                   // Ctrl+2 / Ctrl+Space: the PC's extended 0, 3
 };
 
 struct FinalKey {
@@ -43,10 +44,10 @@ struct FinalKey {
 // CSI and SS3 sequences that end in a letter: ESC [ A, ESC O A, ESC [ 1 ; 5 A
 // (modifiers are not told apart).
 constexpr FinalKey kFinalKeys[] = {
-    {'A', 72}, {'B', 80}, {'C', 77}, {'D', 75},  // Up, Down, Right, Left
-    {'H', 71}, {'F', 79},                        // Home, End
-    {'P', 59}, {'Q', 60}, {'R', 61}, {'S', 62},  // F1-F4
-    {'a', 72}, {'b', 80}, {'c', 77}, {'d', 75},  // rxvt's shifted and Ctrl arrows
+    {'A', kScanUp}, {'B', kScanDown}, {'C', kScanRight}, {'D', kScanLeft},
+    {'H', kScanHome}, {'F', kScanEnd},
+    {'P', kScanF1}, {'Q', kScanF2}, {'R', kScanF3}, {'S', kScanF4},
+    {'a', kScanUp}, {'b', kScanDown}, {'c', kScanRight}, {'d', kScanLeft},  // rxvt's shifted and Ctrl arrows
 };
 
 struct NumberedKey {
@@ -56,13 +57,10 @@ struct NumberedKey {
 
 // ESC [ n ~ (and rxvt's ^, $ and @ forms with modifiers).
 constexpr NumberedKey kNumberedKeys[] = {
-    {1, 71},  {2, 82},  {3, 83},  {4, 79},  {5, 73},  {6, 81},  {7, 71},  {8, 79},  {11, 59},
-    {12, 60}, {13, 61}, {14, 62}, {15, 63}, {17, 64}, {18, 65}, {19, 66}, {20, 67}, {21, 68},
+    {1, kScanHome},  {2, kScanIns},  {3, kScanDel},  {4, kScanEnd},  {5, kScanPgUp}, {6, kScanPgDn},
+    {7, kScanHome},  {8, kScanEnd},  {11, kScanF1},  {12, kScanF2},  {13, kScanF3},  {14, kScanF4},
+    {15, kScanF5},   {17, kScanF6},  {18, kScanF7},  {19, kScanF8},  {20, kScanF9},  {21, kScanF10},
 };
-
-// Scan codes of the letters a-z, for Alt+letter.
-constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 TermEvent Key(uint8_t ascii, uint8_t scan) {
   TermEvent e;
@@ -72,7 +70,7 @@ TermEvent Key(uint8_t ascii, uint8_t scan) {
   return e;
 }
 
-TermEvent EscKey() { return Key(27, 0x01); }
+TermEvent EscKey() { return Key(kCharEsc, kScanEsc); }
 
 // The PC key of a plain byte below 80h.
 bool PlainByteKey(uint8_t b, TermEvent& e) {
@@ -83,7 +81,7 @@ bool PlainByteKey(uint8_t b, TermEvent& e) {
     }
   }
   if (b == ' ') {
-    e = Key(' ', 0x39);
+    e = Key(' ', kScanSpace);
     return true;
   }
   if (b < 0x80) {
@@ -95,28 +93,10 @@ bool PlainByteKey(uint8_t b, TermEvent& e) {
 
 // Alt and a character: ascii 0 and the PC's scan code for it.
 bool AltKey(uint8_t c, TermEvent& e) {
-  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
-  if (c >= 'a' && c <= 'z') {
-    e = Key(0, kLetterScan[c - 'a']);
-    return true;
-  }
-  if (c >= '1' && c <= '9') {
-    e = Key(0, static_cast<uint8_t>(120 + (c - '1')));
-    return true;
-  }
-  if (c == '0') {
-    e = Key(0, 129);
-    return true;
-  }
-  if (c == '-') {
-    e = Key(0, 130);
-    return true;
-  }
-  if (c == '=') {
-    e = Key(0, 131);
-    return true;
-  }
-  return false;
+  std::optional<uint8_t> scan = AltScanCode(static_cast<char>(c));
+  if (!scan) return false;
+  e = Key(0, *scan);
+  return true;
 }
 
 bool LookUpFinal(char f, TermEvent& e) {
@@ -209,21 +189,32 @@ struct KeypadKey {
 // The kitty keyboard protocol's numbers for the keypad (KP_0 ... KP_DELETE),
 // which it reports apart from the main keys.
 constexpr KeypadKey kKeypadKeys[] = {
-    {57399, '0', 0},  {57400, '1', 0},  {57401, '2', 0},  {57402, '3', 0},  {57403, '4', 0},
-    {57404, '5', 0},  {57405, '6', 0},  {57406, '7', 0},  {57407, '8', 0},  {57408, '9', 0},
-    {57409, '.', 0},  {57410, '/', 0},  {57411, '*', 0},  {57412, '-', 0},  {57413, '+', 0},
-    {57414, 13, 0x1C}, {57415, '=', 0}, {57416, ',', 0},  {57417, 0, 75},   {57418, 0, 77},
-    {57419, 0, 72},   {57420, 0, 80},   {57421, 0, 73},   {57422, 0, 81},   {57423, 0, 71},
-    {57424, 0, 79},   {57425, 0, 82},   {57426, 0, 83},
+    {57399, '0', 0},          {57400, '1', 0},         {57401, '2', 0},       {57402, '3', 0},
+    {57403, '4', 0},          {57404, '5', 0},         {57405, '6', 0},       {57406, '7', 0},
+    {57407, '8', 0},          {57408, '9', 0},         {57409, '.', 0},       {57410, '/', 0},
+    {57411, '*', 0},          {57412, '-', 0},         {57413, '+', 0},       {57414, kCharEnter, kScanEnter},
+    {57415, '=', 0},          {57416, ',', 0},         {57417, 0, kScanLeft}, {57418, 0, kScanRight},
+    {57419, 0, kScanUp},      {57420, 0, kScanDown},   {57421, 0, kScanPgUp}, {57422, 0, kScanPgDn},
+    {57423, 0, kScanHome},    {57424, 0, kScanEnd},    {57425, 0, kScanIns},  {57426, 0, kScanDel},
 };
 
-// A key of the kitty keyboard protocol, CSI code ; modifiers[:event] u: the
-// code is the key's unshifted character or one of the protocol's numbers;
-// modifiers are 1 + shift 1, alt 2, ctrl 4. Releases are not keys.
-void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
-  int field = 0, code = -1, modifiers = 1, event = 1;
+// The fields of a kitty keyboard protocol key, CSI code ; modifiers[:event]
+// u. Modifiers are 1 + shift 1, alt 2, ctrl 4; the event is 1 press, 2
+// repeat, 3 release.
+struct KittyFields {
+  int code = -1;  // the key's unshifted character or one of the protocol's numbers; -1: none
+  int modifiers = 1;
+  int event = 1;
+};
+
+// Reads the fields of the parameter string; numbers are capped.
+// Sub-fields are the alternate keys after the code (left out) and the event
+// type after the modifiers.
+KittyFields ReadKittyFields(std::string_view params) {
+  KittyFields k;
+  int field = 0;
   bool sub = false;
-  int* target = &code;
+  int* target = &k.code;
   for (char c : params) {
     if (c >= '0' && c <= '9') {
       if (target) *target = std::min((*target < 0 ? 0 : *target) * 10 + (c - '0'), 1000000);
@@ -231,26 +222,33 @@ void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
       ++field;
       sub = false;
       if (field == 1) {
-        modifiers = -1;
-        target = &modifiers;
+        k.modifiers = -1;
+        target = &k.modifiers;
       } else {
         target = nullptr;
       }
     } else if (c == ':') {
-      // Sub-fields: the alternate keys after the code, the event type after
-      // the modifiers.
-      target = !sub && field == 1 ? &event : nullptr;
+      target = !sub && field == 1 ? &k.event : nullptr;
       if (target) *target = -1;
       sub = true;
     }
   }
-  if (code < 0 || event == 3) return;
-  if (modifiers < 1) modifiers = 1;
+  if (k.modifiers < 1) k.modifiers = 1;
+  return k;
+}
+
+// A key of the kitty keyboard protocol as PC keys: the keypad's own
+// numbers, the control keys, Alt and Ctrl with a character, and the other
+// characters as typed. Releases are not keys.
+void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
+  const KittyFields k = ReadKittyFields(params);
+  const int code = k.code, modifiers = k.modifiers;
+  if (code < 0 || k.event == 3) return;
   bool shift = ((modifiers - 1) & 1) != 0, alt = ((modifiers - 1) & 2) != 0, ctrl = ((modifiers - 1) & 4) != 0;
   TermEvent e;
-  for (const KeypadKey& k : kKeypadKeys) {
-    if (k.code == code) {
-      out.push_back(Key(k.ascii, k.scan));
+  for (const KeypadKey& pad : kKeypadKeys) {
+    if (pad.code == code) {
+      out.push_back(Key(pad.ascii, pad.scan));
       return;
     }
   }
@@ -259,13 +257,13 @@ void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
       out.push_back(EscKey());
       return;
     case 13:
-      out.push_back(ctrl ? Key(10, 0x1C) : Key(13, 0x1C));
+      out.push_back(ctrl ? Key(kCharCtrlEnter, kScanEnter) : Key(kCharEnter, kScanEnter));
       return;
     case 9:
-      out.push_back(shift ? Key(0, 15) : Key(9, 0x0F));
+      out.push_back(shift ? Key(0, kScanTab) : Key(kCharTab, kScanTab));
       return;
     case 127:
-      out.push_back(Key(8, 0x0E));
+      out.push_back(Key(kCharBackspace, kScanBackspace));
       return;
     default:
       break;
@@ -285,7 +283,7 @@ void KittyKey(std::string_view params, std::vector<TermEvent>& out) {
         if (c == 'z') e.signal = SIGTSTP;
         out.push_back(e);
       } else if (c == ' ' || c == '2' || c == '@') {
-        out.push_back(Key(0, 3));
+        out.push_back(Key(0, kScanCtrl2));
       } else if (c == '[') {
         out.push_back(EscKey());
       } else if (c == '\\' || c == ']' || c == '^') {
@@ -329,7 +327,7 @@ void HandleCsi(InputDecoder& d, std::string_view params, std::string_view interm
     return;
   }
   if (f == 'Z') {
-    out.push_back(Key(0, 15));  // Shift+Tab
+    out.push_back(Key(0, kScanTab));  // Shift+Tab
     return;
   }
   if ((n[0] == -1 || n[0] == 1) && LookUpFinal(f, e)) out.push_back(e);
@@ -358,7 +356,7 @@ Step ParseCsi(InputDecoder& d, std::string_view s, std::vector<TermEvent>& out) 
     // The Linux console's F1-F5: ESC [ [ A ... ESC [ [ E.
     if (s.size() < j + 2) return {Parse::Incomplete, 0};
     char f = s[j + 1];
-    if (f >= 'A' && f <= 'E') out.push_back(Key(0, static_cast<uint8_t>(59 + (f - 'A'))));
+    if (f >= 'A' && f <= 'E') out.push_back(Key(0, static_cast<uint8_t>(kScanF1 + (f - 'A'))));
     bool final = f >= 0x40 && f <= 0x7E;
     return {Parse::Complete, final ? j + 2 : j + 1};
   }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frontends/pc_keys.h"
 #include "frontends/web_input.h"
 
 namespace textshow {
@@ -111,12 +112,7 @@ void TakeEvents(WebState& w, std::vector<InputEvent>& out) {
       case kPagePress:
         ReportMouse(w, values[1], values[2], out);
         if (values[0] == kPagePress) {
-          // A press reaches the driver as one click, as in the window: the
-          // show polls the buttons far faster than a viewer lets go.
-          InputEvent click;
-          click.kind = InputKind::MouseClick;
-          click.buttons = static_cast<uint8_t>(values[3] & 7);
-          out.push_back(click);
+          out.push_back(PcMouseClick(static_cast<uint8_t>(values[3] & 7)));
         }
         break;
       case kPageRelease:

@@ -64,7 +64,7 @@ std::optional<InputEvent> PcKeyForBrowserKey(std::string_view code, std::string_
   const bool ctrl = modifiers & kBrowserCtrl;
   const bool alt = modifiers & kBrowserAlt;
   const bool shift = modifiers & kBrowserShift;
-  if (key == "Tab" && shift) return PcKeyEvent(0, 0x0F);
+  if (key == "Tab" && shift) return PcKeyEvent(0, kScanTab);
   for (const BrowserKey& k : kNamedKeys)
     if (key == k.key) return KeyNameEvent(k.name);
   if (ctrl != alt) {

@@ -57,31 +57,40 @@ struct KeyCode {
 // Keys that give no text, as the BIOS reports them (extended keys with
 // ascii 0).
 constexpr KeyCode kKeys[] = {
-    {SDLK_ESCAPE, 27, 0x01},   {SDLK_RETURN, 13, 0x1C}, {SDLK_KP_ENTER, 13, 0x1C},
-    {SDLK_BACKSPACE, 8, 0x0E}, {SDLK_TAB, 9, 0x0F},     {SDLK_HOME, 0, 71},
-    {SDLK_UP, 0, 72},          {SDLK_PAGEUP, 0, 73},    {SDLK_LEFT, 0, 75},
-    {SDLK_RIGHT, 0, 77},       {SDLK_END, 0, 79},       {SDLK_DOWN, 0, 80},
-    {SDLK_PAGEDOWN, 0, 81},    {SDLK_INSERT, 0, 82},    {SDLK_DELETE, 0, 83},
-    {SDLK_F1, 0, 59},          {SDLK_F2, 0, 60},        {SDLK_F3, 0, 61},
-    {SDLK_F4, 0, 62},          {SDLK_F5, 0, 63},        {SDLK_F6, 0, 64},
-    {SDLK_F7, 0, 65},          {SDLK_F8, 0, 66},        {SDLK_F9, 0, 67},
-    {SDLK_F10, 0, 68},
+    {SDLK_ESCAPE, kCharEsc, kScanEsc},
+    {SDLK_RETURN, kCharEnter, kScanEnter},
+    {SDLK_KP_ENTER, kCharEnter, kScanEnter},
+    {SDLK_BACKSPACE, kCharBackspace, kScanBackspace},
+    {SDLK_TAB, kCharTab, kScanTab},
+    {SDLK_HOME, 0, kScanHome},
+    {SDLK_UP, 0, kScanUp},
+    {SDLK_PAGEUP, 0, kScanPgUp},
+    {SDLK_LEFT, 0, kScanLeft},
+    {SDLK_RIGHT, 0, kScanRight},
+    {SDLK_END, 0, kScanEnd},
+    {SDLK_DOWN, 0, kScanDown},
+    {SDLK_PAGEDOWN, 0, kScanPgDn},
+    {SDLK_INSERT, 0, kScanIns},
+    {SDLK_DELETE, 0, kScanDel},
+    {SDLK_F1, 0, kScanF1},
+    {SDLK_F2, 0, kScanF2},
+    {SDLK_F3, 0, kScanF3},
+    {SDLK_F4, 0, kScanF4},
+    {SDLK_F5, 0, kScanF5},
+    {SDLK_F6, 0, kScanF6},
+    {SDLK_F7, 0, kScanF7},
+    {SDLK_F8, 0, kScanF8},
+    {SDLK_F9, 0, kScanF9},
+    {SDLK_F10, 0, kScanF10},
 };
 
 // The keypad without Num Lock: the cursor block's keys.
 constexpr KeyCode kKeypad[] = {
-    {SDLK_KP_7, 0, 71}, {SDLK_KP_8, 0, 72}, {SDLK_KP_9, 0, 73}, {SDLK_KP_4, 0, 75},
-    {SDLK_KP_6, 0, 77}, {SDLK_KP_1, 0, 79}, {SDLK_KP_2, 0, 80}, {SDLK_KP_3, 0, 81},
-    {SDLK_KP_0, 0, 82}, {SDLK_KP_PERIOD, 0, 83},
+    {SDLK_KP_7, 0, kScanHome}, {SDLK_KP_8, 0, kScanUp},    {SDLK_KP_9, 0, kScanPgUp},
+    {SDLK_KP_4, 0, kScanLeft}, {SDLK_KP_6, 0, kScanRight}, {SDLK_KP_1, 0, kScanEnd},
+    {SDLK_KP_2, 0, kScanDown}, {SDLK_KP_3, 0, kScanPgDn},  {SDLK_KP_0, 0, kScanIns},
+    {SDLK_KP_PERIOD, 0, kScanDel},
 };
-
-InputEvent KeyEvent(uint8_t ascii, uint8_t scan) {
-  InputEvent e;
-  e.kind = InputKind::Key;
-  e.ascii = ascii;
-  e.scan = scan;
-  return e;
-}
 
 void OutputSize(WindowState& w, int& width, int& height) {
   if (SDL_GetRendererOutputSize(w.renderer, &width, &height) != 0 || width <= 0 || height <= 0)
@@ -315,15 +324,7 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
         return;
       }
       w.buttons |= bit;
-      // A press reaches the driver as a click: down for the next poll of
-      // the mouse, then up. The show polls the buttons between pages in
-      // microseconds, so a button reported as held for the tenth of a
-      // second a viewer's click lasts would page through thousands of
-      // pages; one press is one page, as with the headless MouseRight.
-      InputEvent b;
-      b.kind = InputKind::MouseClick;
-      b.buttons = bit;
-      out.push_back(b);
+      out.push_back(PcMouseClick(bit));
       return;
     }
     default:
@@ -454,14 +455,14 @@ void OutputPixelToMouse(const PictureLayout& layout, int px, int py, int& mouseX
 std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers) {
   if (!(modifiers & KMOD_NUM)) {
     for (const KeyCode& k : kKeypad)
-      if (k.key == keycode) return KeyEvent(k.ascii, k.scan);
+      if (k.key == keycode) return PcKeyEvent(k.ascii, k.scan);
   }
-  if (keycode == SDLK_TAB && (modifiers & KMOD_SHIFT)) return KeyEvent(0, 0x0F);  // Shift+Tab
+  if (keycode == SDLK_TAB && (modifiers & KMOD_SHIFT)) return PcKeyEvent(0, kScanTab);  // Shift+Tab
   for (const KeyCode& k : kKeys)
-    if (k.key == keycode) return KeyEvent(k.ascii, k.scan);
+    if (k.key == keycode) return PcKeyEvent(k.ascii, k.scan);
   if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT) && keycode >= SDLK_a && keycode <= SDLK_z) {
     int letter = keycode - SDLK_a;
-    return KeyEvent(static_cast<uint8_t>(letter + 1), LetterScanCode(letter));
+    return PcKeyEvent(static_cast<uint8_t>(letter + 1), LetterScanCode(letter));
   }
   return std::nullopt;
 }
@@ -507,24 +508,6 @@ Frame RunQuestionFrame(const Frame& page, std::string_view command) {
             !cut.empty() && i == commandLines - 1 ? attr : commandAttr);
   PutText(f, top + 5 + commandLines, textColumn, "R run   A always for this show   S skip", attr);
   return f;
-}
-
-std::optional<RunAnswer> RunAnswerForKey(const InputEvent& key) {
-  if (key.kind != InputKind::Key) return std::nullopt;
-  switch (key.ascii) {
-    case 'r':
-    case 'R':
-      return RunAnswer::Run;
-    case 'a':
-    case 'A':
-      return RunAnswer::Always;
-    case 's':
-    case 'S':
-    case 27:
-      return RunAnswer::Skip;
-    default:
-      return std::nullopt;
-  }
 }
 
 RunAnswer WindowAskRun(WindowState& w, std::string_view command) {
@@ -689,7 +672,7 @@ void WindowPresent(WindowState& w, const Frame& frame) {
   w.dirty = true;
 }
 
-WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
+WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch) {
   WaitOutcome out;
   if (deadlineNs == kNoDeadline && ReportPendingClose(w, out.events)) {
     RefreshIfDue(w, WindowNow(w));
@@ -700,6 +683,10 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs) {
     int64_t now = WindowNow(w);
     RefreshIfDue(w, now, deadlineNs);
     if (!out.events.empty() || now >= deadlineNs || EndSignalPending()) return out;
+    if (watch && FileWatchChanged(*watch, MonotonicNs())) {
+      out.end = WaitEnd::FilesChanged;
+      return out;
+    }
     int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now, deadlineNs));
     if (wake == kNoDeadline) {
       // SDL's wait need not wake for a signal: a waiting show looks for

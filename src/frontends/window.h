@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "frontends/audio_device.h"
+#include "frontends/file_watch.h"
 #include "frontends/frame.h"
 #include "frontends/pc_keys.h"
 #include "frontends/raster.h"
@@ -70,12 +71,6 @@ std::optional<InputEvent> PcKeyForSdlKey(int32_t keycode, uint16_t modifiers);
 // shown. The rest of the page, the pointer and the border stay; the text
 // cursor is hidden.
 Frame RunQuestionFrame(const Frame& page, std::string_view command);
-
-// The answer a keystroke gives to that question: r runs the command once,
-// a runs it and every later line with the same command, s or ESC skips it.
-// Any other key, Enter and Space among them, answers nothing: a key meant
-// for paging never lets a command run.
-std::optional<RunAnswer> RunAnswerForKey(const InputEvent& key);
 
 struct WindowOptions {
   bool integerScale = false;  // --integer-scale
@@ -144,8 +139,10 @@ void WindowPresent(WindowState& w, const Frame& frame);
 
 // Sleeps in the window's event wait until deadlineNs (kNoDeadline: until
 // input) or until input arrives, redrawing when the blink phase changes or
-// a deferred frame is due. Spends no CPU while nothing happens.
-WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs);
+// a deferred frame is due. Spends no CPU while nothing happens. With a
+// watch, a change to a watched file ends the wait as FilesChanged (looked
+// for each time the wait wakes, at least ten times a second).
+WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch = nullptr);
 
 // The input that has arrived, without waiting.
 WaitOutcome WindowPoll(WindowState& w);

@@ -52,7 +52,7 @@ void RunEffect(Machine& m, int number, std::span<const Cell> prevStore, int prev
     case 35: PushDown(m, p); return;
     case 36: RandomTiles(m, p); return;
     case 37: CornerGrow(m, p); return;
-    default: Cut(m, p); return;
+    default: Cut(m, p); return;  // Kept: any other number (0, 38, -3) cuts
   }
 }
 

@@ -27,16 +27,17 @@ struct ScreenLibrary {
 // The library name OPEN uses: ".LBR" appended when it holds no full stop.
 std::string LibraryFileName(const std::string& name);
 
-// Reads the library: status 0 loaded, -1 not a library (shorter than 12
-// bytes, larger than its array, no mark 26 in W[1]), -2 file not found.
+// Kept: reads the library and returns the status OPEN prints: 0 loaded, -1
+// not a library (shorter than 12 bytes, larger than its array, no mark 26
+// in W[1]), -2 file not found.
 int LoadLibrary(Machine& m, const std::string& fileName, ScreenLibrary& library);
 
 // The library from a file's bytes, as LoadLibrary reads them: status 0
 // loaded, -1 not a library.
 int ReadLibraryBytes(std::span<const uint8_t> file, ScreenLibrary& library);
 
-// The number (1 to E) of the first entry whose 8 name bytes equal the first
-// 8 characters of name, NUL-padded where name is shorter; 0 when there is
+// Kept: the number (1 to E) of the first entry whose 8 name bytes equal the
+// first 8 characters of name (SHOW TITLESCREEN finds TITLESCR), NUL-padded where name is shorter; 0 when there is
 // none. Entries that do not lie wholly inside the library's words are
 // never found (a count E beyond the words stops the search there).
 int FindLibraryEntry(const std::string& name, const ScreenLibrary& library);

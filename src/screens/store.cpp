@@ -25,6 +25,8 @@ bool MonochromeDisplay(Machine& m) { return PeekByte(m, 0, 0x463) == 0xB4; }
 
 void ReadScreenData(std::span<const uint8_t> bytes, std::span<Cell> slot) {
   if (bytes.size() < kHeaderBytes) return;
+  // Kept: the header's length is believed: a shorter one fills only the
+  // first cells of the slot, and the rest keeps what the slot held.
   size_t length = bytes[5] + 256u * bytes[6];
   length = std::min({length, slot.size() * 2, bytes.size() - kHeaderBytes});
   for (size_t i = 0; i < length; ++i) {
@@ -45,6 +47,8 @@ void LoadScreen(Machine& m, ScreenStore& store, const std::string& fileName, int
     PrintLine(m, " not found.  Try again.");
     EndProgram(m, 1, message);
   }
+  // Kept: the slots rotate 2000, 4000, 6000, 0: the first LOAD's previous
+  // page is slot 0, all zero cells, and the fifth LOAD overwrites the first.
   store.previousSlot = store.currentSlot;
   store.currentSlot = static_cast<int16_t>(store.currentSlot + kSlotCells);
   if (store.currentSlot > 6000) store.currentSlot = 0;

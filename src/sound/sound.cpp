@@ -57,6 +57,8 @@ std::string NextLine(const std::vector<uint8_t>& text, size_t end, size_t& pos) 
 int SpeakerDivisor(int frequency) { return 1190000 / frequency; }
 
 void SpeakerTune(Machine& m, int n) {
+  // Kept: every SOUND waits for one tick change first, even one that plays
+  // nothing (SOUND 6 or SOUND -5).
   WaitTicks(m, 1);
   uint16_t effect = static_cast<uint16_t>(n);
   if (effect == 0 || effect > 10) return;
@@ -116,6 +118,9 @@ void PlayMusicFile(Machine& m, const std::string& fileName, int count) {
     size_t pos = 0;
     while (pos < end) {
       std::string line = NextLine(f.bytes, end, pos);
+      // Kept: only a line that begins with the apostrophe is a comment (not
+      // one with a blank before it); each line played takes at most one key,
+      // and a key other than ESC has no effect.
       if (line.empty() || line[0] != '\'') MusicPlayer(m, line);
       std::string key = ReadKey(m);
       if (key == "\x1b") return;

@@ -29,12 +29,15 @@ void PrintBanner(Machine& m, const std::string& text, BannerSettings s) {
     SetColor(m, s.color);
   else
     SetColor(m, 4);
+  // Kept: a colour above 31 prints in red (BCOL 40 prints red and leaves
+  // the setting at 4).
   if (s.color > 31) s.color = 4;
 
   if (s.character < 0 || s.character > 255 || s.width < 0) Fatal(kIllegalFunctionCall);
   std::string on(static_cast<size_t>(s.width), static_cast<char>(s.character));
   std::string off(static_cast<size_t>(s.width), ' ');
 
+  // Kept: keys pressed before the line was read are dropped here.
   FlushKeys(m);
   int64_t letterColumns = 8 * static_cast<int64_t>(s.width);
   // A banner wider than the screen centres left of column 1, which the
@@ -46,8 +49,9 @@ void PrintBanner(Machine& m, const std::string& text, BannerSettings s) {
     auto glyph = BiosGlyph8x8(static_cast<uint8_t>(ch));
     int rowsPrinted = 0;
     for (int r = 0; r < 8; ++r) {
-      // Only the start column of a letter is tested: a letter that starts
-      // on the screen but does not fit wraps as the console wraps text.
+      // Kept: only the start column of a letter is tested: a letter that
+      // starts on the screen but does not fit wraps as the console wraps
+      // text.
       if (s.column > kColumns) {
         LocateCursor(m, 24, 2);
         Beep(m);

@@ -45,7 +45,8 @@ void CrawlText(Machine& m, std::string& text, int row, int left, int right, int 
   // The right edge must be on the screen too: a wider window would wrap.
   if (right < 1 || right > kColumns) Fatal(kIllegalFunctionCall);
   std::string padded = std::string(static_cast<size_t>(width), ' ') + text + " ";
-  // The duration is an integer product, as the player computed it.
+  // Kept: the duration is an integer product, 18 ticks a second, as the
+  // player computed it.
   int32_t duration = seconds * 18;
   if (duration < INT16_MIN || duration > INT16_MAX) Fatal(kOverflow);
   int64_t end = static_cast<int64_t>(ReadTicks(m)) + duration;
@@ -54,11 +55,13 @@ void CrawlText(Machine& m, std::string& text, int row, int left, int right, int 
     ++i;
     if (i > padded.size()) i = 1;
     LocateCursor(m, row, left);
-    // A shorter piece near the end of the padded text leaves the rest of
-    // the window as the step before left it.
+    // Kept: a shorter piece near the end of the padded text leaves the rest
+    // of the window as the step before left it.
     PrintText(m, std::string_view(padded).substr(i - 1, static_cast<size_t>(width)));
     int64_t t = ReadTicks(m);
     WaitUntil(m, TickStartNs(t + 3));
+    // Kept: any key ends the crawl; it is handed back in the text, where
+    // the dispatcher ends the show for ESC.
     std::string key = ReadKey(m);
     if (!key.empty()) {
       text = key;

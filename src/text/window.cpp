@@ -54,6 +54,8 @@ void DrawBorder(Machine& m, int style, int attribute) {
   DrawBox(m, 1, 1, 25, 80, style, attribute);
 }
 
+// Kept: the loop runs count + 1 times (SHAKE with no number shakes once,
+// SHAKE 2 three times).
 void ShakeScreen(Machine& m, int count) {
   for (int i = 0; i <= count; ++i) {
     SetStartAddress(m, 80);

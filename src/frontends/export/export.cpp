@@ -15,6 +15,7 @@
 #include "base/time_format.h"
 #include "frontends/export/png.h"
 #include "frontends/monotonic.h"
+#include "frontends/pc_keys.h"
 
 namespace textshow {
 
@@ -224,20 +225,15 @@ void ShowProgress(ExportState& e, int64_t show, bool force) {
 }
 
 InputEvent GoOnKey(ViewerWaitKind kind) {
-  InputEvent key;
-  key.kind = InputKind::Key;
   switch (kind) {
     case ViewerWaitKind::Wait:
-      key.scan = 81;  // PgDn: the next page
-      break;
+      return PcKeyEvent(0, kScanPgDn);  // the next page
     case ViewerWaitKind::Pause:
     case ViewerWaitKind::Sleep:
     case ViewerWaitKind::Input:
-      key.ascii = ' ';
-      key.scan = 0x39;
       break;
   }
-  return key;
+  return PcKeyEvent(' ', kScanSpace);
 }
 
 }  // namespace
@@ -376,6 +372,8 @@ WaitOutcome ExportWait(ExportState& e, HeadlessState& h, int64_t deadlineNs, boo
     case WaitEnd::StopReached:
       e.stop = ExportStop::StopAfter;
       break;
+    case WaitEnd::FilesChanged:
+      break;  // nothing is watched in an export
   }
   CheckAtTime(e, HeadlessNow(h));
   ShowProgress(e, HeadlessNow(h), false);

@@ -46,6 +46,8 @@ std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {
 std::optional<ExportFormat> ExportFormatOfPath(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
   if (ext.size() < 2) return std::nullopt;
+  if (ExportFormatNamed(std::string_view(ext).substr(1)) == std::nullopt && (ext == ".htm" || ext == ".HTM"))
+    return ExportFormat::Html;
   return ExportFormatNamed(std::string_view(ext).substr(1));
 }
 

@@ -97,11 +97,20 @@ std::string ShowPageHtml(const WebPlayerFiles& player, const ShowPageContent& co
   if (player.playerJs.empty() || player.playerWasm.empty() || player.pageHtml.empty()) return "";
   std::string show = "{\"title\": " + ScriptJsonString(content.title) +
                      ", \"carrier\": " + ScriptJsonString(content.carrierPath) +
-                     ", \"options\": " + std::to_string(content.options) + ", \"files\": [";
+                     ", \"options\": " + std::to_string(content.options) +
+                     ", \"seed\": " + std::to_string(content.seed) + ", \"drives\": [";
+  for (size_t i = 0; i < content.drives.size(); ++i) {
+    const PageDrive& d = content.drives[i];
+    show += std::string(i ? ", " : "") + "{\"letter\": " + ScriptJsonString(std::string(1, d.letter)) +
+            ", \"folder\": " + ScriptJsonString(d.folder) + "}";
+  }
+  show += "], \"files\": [";
   for (size_t i = 0; i < content.files.size(); ++i) {
     const PageFile& f = content.files[i];
     if (i) show += ", ";
-    show += "{\"path\": " + ScriptJsonString(f.path) + ", \"data\": \"" +
+    show += "{\"path\": " + ScriptJsonString(f.path);
+    if (f.drive) show += ", \"drive\": " + ScriptJsonString(std::string(1, f.drive));
+    show += ", \"data\": \"" +
             Base64(std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size())) + "\"}";
   }
   show += "]}";

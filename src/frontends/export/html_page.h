@@ -20,10 +20,21 @@ struct WebPlayerFiles {
 };
 
 // A file of the show, by its path inside the carrier's folder ("/"
-// between folders, UTF-8).
+// between folders, UTF-8), or inside the folder of a --drive letter that
+// lies outside the carrier's folder (drive set).
 struct PageFile {
   std::string path;
   std::vector<uint8_t> bytes;
+  char drive = 0;
+};
+
+// A --drive mapping as the page's player has it: the letter and its folder
+// in the page's file system ("/show/..." for a folder inside the carrier's
+// folder, "/drives/X" for one outside it, which holds the files with that
+// drive).
+struct PageDrive {
+  char letter = 'C';
+  std::string folder;
 };
 
 // Option bits the player takes (the same as app/web_player.cpp's).
@@ -31,11 +42,14 @@ inline constexpr int kPageBareScript = 1;
 inline constexpr int kPageMono = 2;
 inline constexpr int kPageNoMouse = 4;
 inline constexpr int kPageNoSoundCard = 8;
+inline constexpr int kPageSafe = 16;  // files outside the carrier's folder refused, as --safe does
 
 struct ShowPageContent {
   std::string title;         // UTF-8
   std::string carrierPath;   // the carrier's path among the files
   int options = 0;
+  int64_t seed = -1;               // the random effects' seed, -1: a fresh one each run
+  std::vector<PageDrive> drives;
   std::vector<PageFile> files;
 };
 

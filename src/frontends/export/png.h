@@ -1,16 +1,24 @@
-// One picture as an indexed PNG: 4 bits a pixel, the 16 colours as its
-// palette.
+// PNG files written through libpng: the export's 16-colour pictures as
+// indexed PNGs (4 bits a pixel, the 16 colours as the palette) into a file,
+// and RGB pictures as 8-bit RGB PNGs in memory (the screen tools).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frontends/export/picture.h"
+#include "frontends/raster.h"
 
 namespace textshow {
 
 // Writes the picture as a whole PNG file to an open file. False with a
 // reason.
 bool WritePng(std::FILE* file, const IndexedPicture& picture, std::string& error);
+
+// The picture as an 8-bit RGB PNG; empty if libpng fails (it runs out of
+// memory).
+std::vector<uint8_t> WritePng(const RgbImage& image);
 
 }  // namespace textshow

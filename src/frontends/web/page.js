@@ -261,8 +261,8 @@
     runOriginMs = performance.now();
     syncAudio();
     canvas.focus();
-    module.ccall("textshow_web_play", "number", ["string", "number"], ["/show/" + show.carrier, show.options],
-                 { async: true }).then(function (status) {
+    module.ccall("textshow_web_play", "number", ["string", "number", "number"],
+                 ["/show/" + show.carrier, show.options, show.seed], { async: true }).then(function (status) {
       state.running = false;
       state.ended = true;
       state.status = status;
@@ -315,15 +315,24 @@
     printErr: function (text) { console.warn(text); },
   }).then(function (m) {
     module = m;
-    m.FS.mkdir("/show");
-    show.files.forEach(function (f) {
-      var parts = f.path.split("/");
-      var dir = "/show";
-      for (var i = 0; i < parts.length - 1; i++) {
+    // The carrier's folder is /show; a --drive folder outside it is
+    // /drives/X, with the files named through that drive.
+    function makeFolders(path) {
+      var parts = path.split("/"), dir = "";
+      for (var i = 1; i < parts.length; i++) {
         dir += "/" + parts[i];
         try { m.FS.mkdir(dir); } catch (e) { /* made for an earlier file */ }
       }
-      m.FS.writeFile("/show/" + f.path, fromBase64(f.data));
+    }
+    makeFolders("/show");
+    show.drives.forEach(function (d) {
+      makeFolders(d.folder);
+      m.ccall("textshow_web_map_drive", null, ["number", "string"], [d.letter.charCodeAt(0), d.folder]);
+    });
+    show.files.forEach(function (f) {
+      var path = (f.drive ? "/drives/" + f.drive : "/show") + "/" + f.path;
+      makeFolders(path.slice(0, path.lastIndexOf("/")));
+      m.FS.writeFile(path, fromBase64(f.data));
     });
     play();
   });

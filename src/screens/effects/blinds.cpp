@@ -36,7 +36,7 @@ void VerticalBlindsWide(Machine& m, const EffectPages& p) {
 }
 
 // Sixteen bands of five columns, opened for ten steps: the page is
-// complete after the fifth, and the last five steps copy only cells that
+// complete after the fifth. Kept: the last five steps copy only cells that
 // already show it, so the screen stands still for their pauses.
 void VerticalBlindsNarrow(Machine& m, const EffectPages& p) {
   for (int i = 0; i <= 9; ++i) {
@@ -45,7 +45,7 @@ void VerticalBlindsNarrow(Machine& m, const EffectPages& p) {
   }
 }
 
-// Both halves wiped to the right in step; step 40 completes the page and
+// Both halves wiped to the right in step; step 40 completes the page. Kept:
 // step 41 changes nothing but still pauses.
 void TwoHalvesWipeRight(Machine& m, const EffectPages& p) {
   for (int i = 0; i <= 40; ++i) {
@@ -55,8 +55,8 @@ void TwoHalvesWipeRight(Machine& m, const EffectPages& p) {
 }
 
 // Blocks of 4 x 4 cells showing a diagonal stripe per pass; four passes
-// copy every cell exactly once. A column beyond 80 wraps to the start of
-// the same row. The passes wait effectDelay only.
+// copy every cell exactly once. Kept: a column beyond 80 wraps to the
+// start of the same row, not of the next one. The passes wait effectDelay only.
 void DiagonalDissolve(Machine& m, const EffectPages& p) {
   for (int i = 3; i >= 0; --i) {
     for (int r0 = 1; r0 <= 25; r0 += 4) {

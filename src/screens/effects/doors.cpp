@@ -1,7 +1,8 @@
 // The door, band, squeeze and falling-row transitions: whole columns or
 // rows of a page moved across the screen. DoorsOpen, BandSweep and
-// SqueezeLeft animate the previous page, always taken from the store,
-// never from the display.
+// SqueezeLeft animate the previous page. Kept: it is always taken from the
+// store, never from the display, so what was drawn over the last LOAD's
+// page is not part of it.
 #include <array>
 
 #include "console/clock.h"

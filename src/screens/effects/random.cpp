@@ -138,8 +138,8 @@ void RandomDissolve(Machine& m, EffectRect rect, const EffectPages& p) {
 
 // A clock hand pivoting between rows 12 and 13, columns 39 and 40, turning
 // once clockwise from 12 o'clock; the page is uncovered where it has
-// passed. Seven phases of 6, 11, 13, 10, 12, 12 and 5 steps. The slope s is
-// held as a single: a product that is whole in exact arithmetic often
+// passed. Seven phases of 6, 11, 13, 10, 12, 12 and 5 steps. Kept: the
+// slope s is held as a single: a product that is whole in exact arithmetic often
 // comes out just below it, and the tip then falls one column short (at
 // k = 80 in the first phase row 1 reaches column 79 only, so the corner
 // cell (1, 80) is uncovered by the second phase's first step).
@@ -223,6 +223,8 @@ float FloatFromBits(uint32_t bits) {
 
 }  // namespace
 
+// Kept: the degree-to-radian factor is the single 3C8EF9D4h, a little less
+// than pi / 180; the exact value moves three of the spiral's blocks.
 float SpiralAngleFactor() { return FloatFromBits(0x3C8EF9D4u); }
 
 // Five turns of an outward spiral from row 10, column 39, counter-clockwise

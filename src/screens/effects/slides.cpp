@@ -7,8 +7,9 @@
 
 namespace textshow {
 
-// The page enters from the left three columns a step, while the old
-// content to its right is pushed only one column a step.
+// The page enters from the left three columns a step. Kept: the old
+// content to its right is pushed only one column a step, so the page
+// overruns it.
 void SlideInFromLeft(Machine& m, const EffectPages& p) {
   for (int b = 2; b <= 80; b += 3) {
     ScrollRegionRight(m, 1, b - 1, 25, 80, 1, 0);

@@ -5,7 +5,7 @@
 
 namespace textshow {
 
-// The only effect without a pause: effectDelay does not slow it.
+// Kept: the only effect without a pause: effectDelay does not slow it.
 void Cut(Machine& m, const EffectPages& p) { CopyWholePage(m, NewPage(p)); }
 
 void WipeRightToLeft(Machine& m, const EffectPages& p) {
@@ -85,7 +85,7 @@ void BoxOut(Machine& m, EffectRect rect, const EffectPages& p) {
 }
 
 // Four strips of 20 columns: the left half of each uncovered downwards in
-// blocks of six rows, the right half upwards. Rows 1-5 of each right half
+// blocks of six rows, the right half upwards. Kept: rows 1-5 of each right half
 // get no pause of their own: they show up with the next strip's first
 // block, or at the end.
 void SerpentineColumns(Machine& m, const EffectPages& p) {
