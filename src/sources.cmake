@@ -17,6 +17,7 @@ set(TEXTSHOW_FRONTENDS_SOURCES
   frontends/end_signal.cpp
   frontends/headless.cpp
   frontends/monotonic.cpp
+  frontends/page_name.cpp
   frontends/pc_keys.cpp
   frontends/raster.cpp
   frontends/signal_cleanup.cpp
@@ -97,6 +98,7 @@ set(TEXTSHOW_ENGINE_SOURCES
   engine/numbers.cpp
   engine/script_source.cpp
   engine/show.cpp
+  engine/start_label.cpp
   engine/trace.cpp)
 
 # authoring/: the authors' readers and writers that need none of the player

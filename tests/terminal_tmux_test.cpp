@@ -696,6 +696,23 @@ TEST(TerminalTmux, StatusLineFollowsThePage) {
   }
 }
 
+// --start plays from the page named on: in the terminal, on the real
+// clock, with the page before it one PgUp away.
+TEST(TerminalTmux, StartPlaysFromTheLabel) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  t.Start(CrLf({"COLOR 15,1", "CLS", ":PAGE ONE", "AT 5,10", "PRINT \"first\"", "WAIT", ":PAGE TWO", "COLOR 14,4",
+                "CLS", "AT 6,10", "PRINT \"second\"", "WAIT"}),
+          {"--start", "page two"});
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 5, kLeft + 9, "second")) << t.Capture();
+  ASSERT_TRUE(t.WaitFor([&] { return t.TextAt(kTop + 25, kLeft + 1, 9) == ":PAGE TWO"; })) << t.Capture();
+  t.Keys("PgUp");
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "first")) << t.Capture();
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+  t.ExpectRestored();
+}
+
 // --watch: every save of the script (in place, or written beside it and
 // renamed over it as editors do) and of a screen file it loaded plays the
 // show again in the same terminal, never leaving the alternate screen; a

@@ -194,6 +194,10 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                "terminal: no status line (the page's label, the time, the keys) below the page");
   app.add_flag("--integer-scale", o.integerScale,
                "window: scale by whole numbers only (even pixels, 4:3 only roughly)");
+  app.add_option("--start", o.start,
+                 "play from the page LABEL on: the show runs to it unseen first, each wait answered with the key"
+                 " that goes on (at a menu, the choice that leads there)")
+      ->type_name("LABEL");
   app.add_flag("--mono", o.mono, "report a monochrome display adapter");
   app.add_flag("--no-mouse", o.noMouse, "no mouse driver");
   app.add_flag("--no-sound-card", o.noSoundCard, "no Sound Blaster");

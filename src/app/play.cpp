@@ -330,6 +330,9 @@ void ReportEnd(Show& show, int status, const std::string& message, std::ostream&
         << "\n";
   }
   switch (status) {
+    case 2:  // --start could not reach its label
+      err << "textshow: " << message << "\n";
+      break;
     case 1:
     case 3:
       err << message << "\n" << MessageDetails(show, status, message);

@@ -51,6 +51,9 @@ struct PlayOptions {
   std::string wav;
   std::optional<int64_t> stopAfterMs;
   std::optional<uint32_t> seed;
+  // --start LABEL: the page the show is played from; the show runs to it
+  // unseen first (empty: from the beginning).
+  std::string start;
   // A headless run on the virtual clock stops a show that runs this many
   // lines without ever letting time pass (it could only wait for an ESC
   // that never comes). The PC ran a few thousand script lines a second, so

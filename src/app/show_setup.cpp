@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "console/audio.h"
+#include "console/clock.h"
 #include "console/errors.h"
 #include "frontends/headless.h"
 
@@ -66,6 +67,67 @@ bool SetUpHeadlessShow(Show& show, const PlayOptions& o, const HeadlessOutputs& 
   return true;
 }
 
+void RunUnseenToStart(Show& show, const PlayOptions& o) {
+  Machine& m = show.machine;
+  std::string error;
+  if (!SetStartLabel(show, o.start, error)) throw ProgramEnd{2, "--start " + o.start + ": " + error};
+  // What the run to the label puts aside, given back however it ends (the
+  // frontend's own kind above all: it gives the real screen back).
+  struct PutAside {
+    Show& show;
+    FrontendKind kind;
+    HeadlessState headless;
+    std::FILE* trace;
+    RunPolicy runPolicy;
+    bool restWhenBusy;
+    uint64_t maxLinesWithoutTime;
+    WavWriter* wav;
+    ~PutAside() {
+      Machine& m = show.machine;
+      m.frontend.kind = kind;
+      m.frontend.headless = std::move(headless);
+      m.audio.wav = wav;
+      show.trace = trace;
+      m.runPolicy = runPolicy;
+      show.restWhenBusy = restWhenBusy;
+      show.maxLinesWithoutTime = maxLinesWithoutTime;
+      show.start.answer = false;
+      show.start.answered.clear();
+      show.busy = Show::BusyStretch{};
+      show.linesWithoutTime = 0;
+      RestartTime(m);
+    }
+  } aside{show,          m.frontend.kind,    std::move(m.frontend.headless), show.trace, m.runPolicy,
+          show.restWhenBusy, show.maxLinesWithoutTime, m.audio.wav};
+  m.frontend.kind = FrontendKind::Headless;
+  m.frontend.headless = HeadlessState{};
+  m.audio.wav = nullptr;
+  RestartTime(m);
+  show.trace = nullptr;
+  m.runPolicy = m.runPolicy == RunPolicy::Allow ? RunPolicy::Allow : RunPolicy::Skip;
+  show.restWhenBusy = false;
+  show.maxLinesWithoutTime = PlayOptions{}.maxLinesWithoutTime;
+  show.start.answer = true;
+  const std::string& name = o.start;
+  try {
+    RunLines(show);
+  } catch (const ProgramEnd& e) {
+    switch (e.status) {
+      case 0:
+        throw ProgramEnd{2, "--start " + name + ": the show ends at script line " + std::to_string(show.lineNumber) +
+                                " (" + show.lineText + ") before it reaches the label"};
+      case 4: {
+        if (show.maxLines != 0 && show.linesRun >= show.maxLines) throw;
+        std::string where = BusyLoopReport(show);
+        throw ProgramEnd{2, "--start " + name + ": before the label the show runs lines without letting time pass" +
+                                (where.empty() ? "" : ", " + where)};
+      }
+      default:
+        throw;
+    }
+  }
+}
+
 RunOutcome RunShowToEnd(Show& show, const PlayOptions& o) {
   RunOutcome outcome;
   try {
@@ -78,6 +140,7 @@ RunOutcome RunShowToEnd(Show& show, const PlayOptions& o) {
       return outcome;
     }
     outcome.started = true;
+    if (!o.start.empty()) RunUnseenToStart(show, o);
     RunLines(show);
   } catch (const ProgramEnd& e) {
     outcome.started = true;

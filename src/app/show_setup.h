@@ -52,7 +52,21 @@ struct RunOutcome {
 // Starts the show (the carrier from the options' bytes when they give
 // them, else from its file) and runs its lines until it ends; then the
 // script is closed and, for a show that started and ended, the audio
-// finished.
+// finished. With o.start the show first runs unseen to that label
+// (RunUnseenToStart): a label the run cannot reach ends it with status 2
+// and the reason.
 RunOutcome RunShowToEnd(Show& show, const PlayOptions& o);
+
+// The run to the label of --start: on a headless frontend's virtual clock
+// from now, drawing and recording nothing, every wait for the viewer
+// answered with the key that goes on (engine/start_label.h), RUN lines
+// skipped unless --allow-run, a loop that lets no time pass stopped. Then
+// the frontend, its outputs and its guards are as they were, and the
+// show's time starts afresh at the frontend's clock: from the label on the
+// show plays as it would have, with the state it would have had. Throws
+// ProgramEnd with status 2 and the reason when the label is not reached
+// (no such label, the show ends first, a menu with no way to it, a
+// circle), and lets the show's own errors on the way through.
+void RunUnseenToStart(Show& show, const PlayOptions& o);
 
 }  // namespace textshow

@@ -123,9 +123,13 @@ float TakeStep(StepBuffer& b, int64_t n) {
 }
 
 void AudioStart(Machine& m, WavWriter* wav) {
+  bool keepHistory = m.audio.keepHistory;
   m.audio = AudioTimeline{};
   m.audio.wav = wav;
+  m.audio.keepHistory = keepHistory;
   m.audio.recording = wav != nullptr || FrontendPlaysAudio(m.frontend);
+  m.audio.renderedSamples = SampleAt(NowNs(m));
+  m.audio.steps.next = m.audio.renderedSamples;
 }
 
 void AudioRestart(Machine& m, WavWriter* wav) {

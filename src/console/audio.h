@@ -160,8 +160,8 @@ struct AudioTimeline {
   std::vector<SpeakerEvent> history;
 };
 
-// Starts the timeline for a run: recorded when a WAV writer is given or
-// the frontend plays audio for a person.
+// Starts the timeline for a run at machine time now: recorded when a WAV
+// writer is given or the frontend plays audio for a person.
 void AudioStart(Machine& m, WavWriter* wav);
 
 // Starts the timeline again at the machine time now, for a show that

@@ -190,6 +190,19 @@ void RestBetweenLines(Machine& m) {
   }
 }
 
+void RestartTime(Machine& m) {
+  uint64_t waits = m.clock.waits;
+  m.clock = ClockState{};
+  m.clock.waits = waits;
+  m.music.queuedStarts.fill(0);
+  m.music.nextQueued = 0;
+  bool everyWait = m.present.everyWait;
+  m.present = PresentState{};
+  m.present.everyWait = everyWait;
+  m.speakerPorts.told = 0;
+  AudioStart(m, m.audio.wav);
+}
+
 void PresentFinal(Machine& m) {
   if (ShowsLastPresented(m)) return;
   Present(m, CaptureFrame(m));

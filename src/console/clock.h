@@ -67,6 +67,12 @@ bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer);
 // waits: the count of waits stays as it is.
 void RestBetweenLines(Machine& m);
 
+// After the show ran on another clock (the run to a --start label): the
+// chain of waits, the tones' end, the music queue's times and the pacing
+// of pictures start afresh at the frontend's time now, and the audio
+// timeline with them (a sound begun before is not heard).
+void RestartTime(Machine& m);
+
 // Presents the page as it stands if it changed since the last frame
 // presented: the final frame of a run, and the page under the question
 // about a RUN command.

@@ -226,6 +226,8 @@ void RunCommandAt(Show& show, int i) {
       return;
     case kSleep:
       m.viewerWait = ViewerWait{ViewerWaitKind::Sleep, show.pages.currentLabel, show.lineNumber};
+      // Only SLEEP 0 waits for the viewer alone; a longer one ends by itself.
+      if (n[0] <= 0 && KeyboardEmpty(m)) AnswerUnseen(show, ViewerWaitKind::Sleep);
       SleepSeconds(m, n[0]);
       return;
     case kFxdelay:

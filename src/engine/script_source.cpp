@@ -32,6 +32,26 @@ bool PositionAtScript(ScriptSource& s, bool bareScript) {
   return true;
 }
 
+// The read position with the line number and the counts, for a pass over
+// the script that leaves them as they were.
+struct ReadPlace {
+  int64_t offset = 0;
+  int lineNumber = 0;
+  uint64_t linesRead = 0;
+  uint64_t bytesRead = 0;
+};
+
+ReadPlace SavePlace(ScriptSource& s) { return ReadPlace{ftello(s.file.get()), s.lineNumber, s.linesRead, s.bytesRead}; }
+
+void RestorePlace(ScriptSource& s, const ReadPlace& p) {
+  std::FILE* f = s.file.get();
+  std::clearerr(f);
+  if (p.offset < 0 || fseeko(f, p.offset, SEEK_SET) != 0) std::fseek(f, 0, SEEK_END);
+  s.lineNumber = p.lineNumber;
+  s.linesRead = p.linesRead;
+  s.bytesRead = p.bytesRead;
+}
+
 }  // namespace
 
 void FileCloser::operator()(std::FILE* f) const {
@@ -116,6 +136,15 @@ std::string ReadScriptLine(ScriptSource& s) {
   return line;
 }
 
+std::vector<std::string> ScriptLinesAhead(ScriptSource& s, size_t most) {
+  std::vector<std::string> lines;
+  if (!s.file) return lines;
+  ReadPlace place = SavePlace(s);
+  while (lines.size() < most && !AtScriptEnd(s)) lines.push_back(ReadScriptLine(s));
+  RestorePlace(s, place);
+  return lines;
+}
+
 void RewindScript(ScriptSource& s) {
   if (!s.file) return;
   std::FILE* f = s.file.get();
@@ -131,27 +160,28 @@ const LabelIndex& ScriptLabels(ScriptSource& s) {
   LabelIndex& index = s.labels;
   if (index.built || !s.file) return index;
   std::FILE* f = s.file.get();
-  int64_t position = ftello(f);
-  int lineNumber = s.lineNumber;
-  uint64_t linesRead = s.linesRead;
-  uint64_t bytesRead = s.bytesRead;
+  ReadPlace place = SavePlace(s);
   RewindScript(s);
+  index.firstRepeat = SIZE_MAX;
   while (!AtScriptEnd(s)) {
     std::string line = ReadScriptLine(s);
     if (!line.empty() && line[0] == ':') {
       auto [entry, added] = index.first.try_emplace(line, index.labels.size());
+      // Equal lines share their text, so a repeat is the same text as the
+      // entry before.
+      if (index.firstRepeat == SIZE_MAX && !index.labels.empty() && index.labels.back().text == &entry->first)
+        index.firstRepeat = index.labels.size();
       index.labels.push_back(LabelLine{&entry->first, ftello(f), s.lineNumber});
+    } else if (line.empty() && index.firstEmpty.lineNumber == 0) {
+      index.firstEmpty = LabelLine{nullptr, ftello(f), s.lineNumber};
     }
     index.lastLine = std::move(line);
   }
+  if (index.firstRepeat == SIZE_MAX) index.firstRepeat = index.labels.size();
   index.lineCount = s.lineNumber;
   index.endOffset = ftello(f);
   index.built = true;
-  std::clearerr(f);
-  if (position < 0 || fseeko(f, position, SEEK_SET) != 0) std::fseek(f, 0, SEEK_END);
-  s.lineNumber = lineNumber;
-  s.linesRead = linesRead;
-  s.bytesRead = bytesRead;
+  RestorePlace(s, place);
   return index;
 }
 
@@ -160,11 +190,13 @@ bool ScriptHasLabel(ScriptSource& s, const std::string& target) {
   return index.first.count(target) != 0;
 }
 
-void SeekAfterLabel(ScriptSource& s, size_t i) {
-  const LabelLine& label = ScriptLabels(s).labels.at(i);
+void SeekAfterLabel(ScriptSource& s, size_t i) { SeekAfterLine(s, ScriptLabels(s).labels.at(i)); }
+
+void SeekAfterLine(ScriptSource& s, const LabelLine& line) {
+  if (!s.file) return;
   std::clearerr(s.file.get());
-  fseeko(s.file.get(), label.offsetAfter, SEEK_SET);
-  s.lineNumber = label.lineNumber;
+  fseeko(s.file.get(), line.offsetAfter, SEEK_SET);
+  s.lineNumber = line.lineNumber;
 }
 
 void SeekToScriptEnd(ScriptSource& s) {

@@ -117,6 +117,7 @@ void RunLines(Show& show) {
   while (true) {
     int64_t before = NowNs(m);
     uint64_t readBefore = show.source.linesRead;
+    if (StartLabelReached(show)) return;
     if (AtScriptEnd(show.source)) EndShow(show);
     // Kept: each pass takes one key from the keyboard buffer and drops any
     // key but ESC; ESC ends the show, or during a loop's replay only ends

@@ -13,6 +13,7 @@
 #include "engine/flow.h"
 #include "engine/script_source.h"
 #include "engine/settings.h"
+#include "engine/start_label.h"
 #include "screens/library.h"
 #include "screens/store.h"
 
@@ -60,6 +61,9 @@ struct Show {
   // On a frontend with a viewer: rest between lines while they run without
   // waiting (set up by the player for the terminal and the window).
   bool restWhenBusy = false;
+  // --start: the label the line loop stops at, and the waits answered on
+  // the way there.
+  StartLabel start;
 };
 
 // Where a show that runs lines without waiting loops: "looping back at
@@ -77,10 +81,12 @@ bool StartShow(Show& show, const std::string& carrierPath, bool bareScript, std:
 bool StartShowFromBytes(Show& show, std::vector<uint8_t> carrier, bool bareScript, std::string& error);
 
 // The line loop until the show ends (it ends by throwing ProgramEnd or
-// FatalError). A headless run is stopped with status 4 once its work
-// without time passing reaches maxLinesWithoutTime, or once it has run
-// maxLines lines.
-[[noreturn]] void RunLines(Show& show);
+// FatalError), or until it reaches the label of a stop set with
+// SetStartLabel (it returns there, with the label line read and the next
+// line not yet fetched). A headless run is stopped with status 4 once its
+// work without time passing reaches maxLinesWithoutTime, or once it has
+// run maxLines lines.
+void RunLines(Show& show);
 
 // Colours 7 on 0, border 0, cursor shown, screen cleared, program ended
 // (byViewer: the viewer ended it with ESC, rather than the script).

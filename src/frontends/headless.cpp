@@ -142,6 +142,18 @@ std::optional<std::vector<ScheduledEvent>> ParseKeyList(std::string_view list, s
   return out;
 }
 
+InputEvent GoOnKey(ViewerWaitKind kind) {
+  switch (kind) {
+    case ViewerWaitKind::Wait:
+      return PcKeyEvent(0, kScanPgDn);  // the next page
+    case ViewerWaitKind::Pause:
+    case ViewerWaitKind::Sleep:
+    case ViewerWaitKind::Input:
+      break;
+  }
+  return PcKeyEvent(' ', kScanSpace);
+}
+
 void HeadlessSetEvents(HeadlessState& h, const std::vector<ScheduledEvent>& events) {
   h.untimed.clear();
   h.timed.clear();

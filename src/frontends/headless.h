@@ -29,6 +29,12 @@ std::optional<std::vector<ScheduledEvent>> ParseKeyList(std::string_view list, s
 // printable character, MouseLeft ...).
 std::optional<InputEvent> KeyNameEvent(std::string_view name);
 
+// The key that goes on where a show waits for the viewer, for a run that
+// plays a show by itself: PgDn (the next page) at WAIT, the space bar at
+// PAUSE and SLEEP (an INPUT menu's choice is the show's own: the space bar
+// only stands in for it).
+InputEvent GoOnKey(ViewerWaitKind kind);
+
 struct HeadlessState {
   bool realtime = false;
   int64_t nowNs = 0;            // the virtual clock

@@ -15,7 +15,7 @@
 #include "base/time_format.h"
 #include "frontends/export/png.h"
 #include "frontends/monotonic.h"
-#include "frontends/pc_keys.h"
+#include "frontends/page_name.h"
 
 namespace textshow {
 
@@ -40,24 +40,6 @@ bool SameFrame(const Frame& a, const Frame& b) {
 void Fail(ExportState& e, const std::string& error) {
   if (!e.failed) e.error = error;
   e.failed = true;
-}
-
-// The page's name as a marker shows it: the label without its colon and
-// trailing blanks, in UTF-8.
-std::string PageName(const std::string& label) {
-  size_t end = label.find_last_not_of(' ');
-  std::string name;
-  for (size_t i = label.empty() || label[0] != ':' ? 0 : 1; end != std::string::npos && i <= end; ++i)
-    AppendUtf8(name, Cp437ToUnicode(static_cast<uint8_t>(label[i])));
-  return name;
-}
-
-bool SamePage(const std::string& label, const std::string& wanted) {
-  std::string a = PageName(label), b = PageName(wanted);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 void DrawGif(ExportState& e, const Frame& f, BlinkPhase phase, int64_t atNs) {
@@ -224,17 +206,6 @@ void ShowProgress(ExportState& e, int64_t show, bool force) {
   e.progressShown = true;
 }
 
-InputEvent GoOnKey(ViewerWaitKind kind) {
-  switch (kind) {
-    case ViewerWaitKind::Wait:
-      return PcKeyEvent(0, kScanPgDn);  // the next page
-    case ViewerWaitKind::Pause:
-    case ViewerWaitKind::Sleep:
-    case ViewerWaitKind::Input:
-      break;
-  }
-  return PcKeyEvent(' ', kScanSpace);
-}
 
 }  // namespace
 
@@ -471,6 +442,12 @@ bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error) {
           break;
         }
         CheckAtTime(e, now + 1);
+        if (e.stop != ExportStop::Done) {
+          // No frame ever came, so no picture was written.
+          error = "the show ended before it showed anything";
+          ok = false;
+          break;
+        }
       } else if (!e.options.atPage.empty() && e.stop != ExportStop::Done) {
         error = "the show never waited on the page " + e.options.atPage;
         ok = false;

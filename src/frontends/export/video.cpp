@@ -493,7 +493,11 @@ bool VideoClose(VideoEncoder& v, int64_t endNs, std::string& error) {
          Encode(s, s.video, s.videoStream, nullptr);
   }
   if (ok) {
-    int64_t end = SamplesAt(endNs, s.audio->sample_rate);
+    // The sound ends with the pictures: at endNs, or at the end of the one
+    // frame every video has when endNs comes before it (an audio track
+    // without a sample is left out of the file).
+    int64_t soundEndNs = FrameAt(endNs, s.options.fps) >= 1 ? endNs : (1'000'000'000 + s.options.fps - 1) / s.options.fps;
+    int64_t end = SamplesAt(soundEndNs, s.audio->sample_rate);
     ok = ConvertSound(s, nullptr, 0, end);
     int64_t have = s.audioSamples + s.soundFill;
     if (ok && have < end) ok = QueueSound(s, nullptr, end - have);

@@ -45,7 +45,8 @@ bool VideoPicture(VideoEncoder& v, const uint8_t* rgb, int64_t showTimeNs, std::
 bool VideoAudio(VideoEncoder& v, const int16_t* samples, size_t count, std::string& error);
 
 // Ends the file at show time endNs: the last picture lasts until then, the
-// sound is cut or padded with silence to end there too. Afterwards the
+// sound is cut or padded with silence to end there too (a video has at
+// least one frame, and its sound lasts at least as long). Afterwards the
 // encoder holds nothing; false when anything could not be written.
 bool VideoClose(VideoEncoder& v, int64_t endNs, std::string& error);
 
