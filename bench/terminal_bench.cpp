@@ -47,6 +47,7 @@
 #include "base/cp437.h"
 #include "frontends/monotonic.h"
 #include "bench_show.h"
+#include "vterm_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -57,8 +58,8 @@ using bench::kEffects;
 using bench::ReadTrace;
 using bench::TraceLine;
 using bench::Run;
-constexpr int kWidth = 80;
-constexpr int kHeight = 25;
+constexpr int kWidth = bench::kTermWidth;
+constexpr int kHeight = bench::kTermHeight;
 constexpr double kPauseSeconds = 10.0;
 
 // CPU time of every thread of a process, in ns (from the scheduler's
@@ -110,19 +111,9 @@ bool SameLook(const Look& a, const Look& b) {
   return a.glyph == ' ' || vterm_color_is_equal(&a.fg, &b.fg);
 }
 
-size_t Utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-
 struct Emulator {
-  VTerm* vt;
-  VTermScreen* screen;
-  Emulator() {
-    vt = vterm_new(kHeight, kWidth);
-    vterm_set_utf8(vt, 1);
-    screen = vterm_obtain_screen(vt);
-    vterm_screen_enable_altscreen(screen, 1);
-    vterm_screen_reset(screen, 1);
-  }
-  ~Emulator() { vterm_free(vt); }
+  bench::VtermScreen term;
+  VTermScreen* const screen = term.screen;
   std::vector<Look> Snapshot() {
     std::vector<Look> looks;
     looks.reserve(kWidth * kHeight);
@@ -169,9 +160,7 @@ int main(int argc, char** argv) {
   double nominalShowMs = nominal.back() - nominal.front();
 
   // The show in a pseudo-terminal.
-  winsize ws{};
-  ws.ws_row = kHeight;
-  ws.ws_col = kWidth;
+  winsize ws = bench::TermWindowSize();
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid < 0) {
@@ -262,11 +251,11 @@ int main(int argc, char** argv) {
   std::vector<Look> shown = emulator.Snapshot();
   for (size_t i = 0; i < framesBeforePause; ++i) {
     const Frame& f = frames[i];
-    vterm_input_write(emulator.vt, f.bytes.data(), f.bytes.size());
+    emulator.term.Feed(f.bytes);
     std::vector<Look> now = emulator.Snapshot();
     size_t least = 0;
     for (size_t c = 0; c < now.size(); ++c)
-      if (!SameLook(now[c], shown[c])) least += Utf8Length(now[c].glyph);
+      if (!SameLook(now[c], shown[c])) least += bench::Utf8Length(now[c].glyph);
     shown = std::move(now);
     double at = static_cast<double>(f.atNs - started) / 1e6 - offsetMs;
     int effect = 0;

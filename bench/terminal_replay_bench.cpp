@@ -33,6 +33,7 @@
 
 #include "base/cp437.h"
 #include "bench_show.h"
+#include "vterm_screen.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/terminal_render.h"
 
@@ -41,8 +42,8 @@ using namespace textshow;
 
 namespace {
 
-constexpr int kWidth = 80;
-constexpr int kHeight = 25;
+constexpr int kWidth = bench::kTermWidth;
+constexpr int kHeight = bench::kTermHeight;
 constexpr ColorTier kTier = ColorTier::Palette256;
 
 struct TimedFrame {
@@ -83,21 +84,11 @@ std::vector<double> TraceTimes(const fs::path& path, const std::string& prefix) 
   return times;
 }
 
-size_t Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-
 // A libvterm screen fed a byte stream, compared with the picture meant.
 struct Emulator {
-  VTerm* vt;
-  VTermScreen* screen;
-  Emulator() {
-    vt = vterm_new(kHeight, kWidth);
-    vterm_set_utf8(vt, 1);
-    screen = vterm_obtain_screen(vt);
-    vterm_screen_enable_altscreen(screen, 1);
-    vterm_screen_reset(screen, 1);
-  }
-  ~Emulator() { vterm_free(vt); }
-  void Feed(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+  bench::VtermScreen term;
+  VTermScreen* const screen = term.screen;
+  void Feed(const std::string& bytes) { term.Feed(bytes); }
   // Every cell's glyph and colours (the foreground of a blank aside); the
   // first cell that differs goes to `where`.
   bool Shows(const TermScreen& want, std::string* where = nullptr) {
@@ -177,9 +168,7 @@ std::string TakeWritten(Curses& c) {
 }
 
 bool OpenCurses(Curses& c) {
-  winsize ws{};
-  ws.ws_row = kHeight;
-  ws.ws_col = kWidth;
+  winsize ws = bench::TermWindowSize();
   if (openpty(&c.master, &c.slave, nullptr, nullptr, &ws) != 0) return false;
   termios t{};
   tcgetattr(c.slave, &t);
@@ -270,7 +259,7 @@ Replay ReplayFrames(const std::vector<TimedFrame>& frames) {
     Totals t;
     t.frames = 1;
     for (size_t i = 0; i < want.cells.size(); ++i)
-      if (first || want.cells[i] != shown.cells[i]) t.bound += Utf8Length(want.cells[i].glyph);
+      if (first || want.cells[i] != shown.cells[i]) t.bound += bench::Utf8Length(want.cells[i].glyph);
     std::string ours = RenderScreen(state, want, kTier);
     std::string theirs = CursesDraw(curses, want);
     t.ours = ours.size();

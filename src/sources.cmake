@@ -15,6 +15,7 @@ set(TEXTSHOW_BASE_SOURCES
 set(TEXTSHOW_FRONTENDS_SOURCES
   frontends/dump.cpp
   frontends/end_signal.cpp
+  frontends/frontend.cpp
   frontends/headless.cpp
   frontends/monotonic.cpp
   frontends/page_name.cpp
@@ -27,12 +28,13 @@ set(TEXTSHOW_FRONTENDS_SOURCES
 set(TEXTSHOW_FRONTENDS_NATIVE_SOURCES
   frontends/audio_device.cpp
   frontends/file_watch.cpp
-  frontends/frontend.cpp
   frontends/terminal.cpp
   frontends/terminal_colors.cpp
   frontends/terminal_input.cpp
   frontends/terminal_render.cpp
   frontends/window.cpp
+  frontends/window_painter.cpp
+  frontends/window_scale.cpp
   frontends/export/cast.cpp
   frontends/export/export.cpp
   frontends/export/format.cpp
@@ -48,7 +50,6 @@ set(TEXTSHOW_FRONTENDS_NATIVE_SOURCES
   frontends/export/yuv_convert.cpp)
 # ... and the web player's (the page's canvas, input and sound).
 set(TEXTSHOW_FRONTENDS_WEB_SOURCES
-  frontends/frontend_web.cpp
   frontends/web.cpp)
 
 # console/: the emulated PC.

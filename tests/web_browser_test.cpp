@@ -59,6 +59,29 @@ bool WaitForViewerWait(Browser& b, int n, const std::string& cellsHex, std::stri
   return testing::WaitUntilTrue(b, condition, std::chrono::seconds(30), error);
 }
 
+// The screenshot at the page's own pixels is the rasterizer's picture of
+// the frame, in one of the two blink phases.
+void ExpectPictureOf(Browser& b, const Frame& frame, const std::string& where) {
+  std::string error;
+  auto shot = testing::Screenshot(b, 0, 0, kPictureWidth, kPictureHeight, error);
+  ASSERT_TRUE(shot) << where << ": " << error;
+  ASSERT_EQ(shot->width, kPictureWidth) << where;
+  ASSERT_EQ(shot->height, kPictureHeight) << where;
+  bool same = false;
+  int firstDiffering = -1;
+  for (bool on : {true, false}) {
+    RgbImage want = RasterizePicture(frame, BlinkPhase{on, on});
+    if (want.rgb == shot->rgb) {
+      same = true;
+      break;
+    }
+    for (size_t i = 0; i < want.rgb.size() && firstDiffering < 0; ++i)
+      if (want.rgb[i] != shot->rgb[i]) firstDiffering = static_cast<int>(i / 3);
+  }
+  EXPECT_TRUE(same) << where << ": first differing pixel at x " << firstDiffering % kPictureWidth << ", y "
+                    << firstDiffering / kPictureWidth;
+}
+
 TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
   SKIP_WITHOUT_BROWSER();
   testing::TempDir dir;
@@ -75,29 +98,12 @@ TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
   ASSERT_TRUE(OpenPage(page, output)) << page.error;
   Browser& b = page.browser;
 
-  // The first page: the screenshot at the page's own pixels is the
-  // rasterizer's picture of the headless run's display at its first wait
-  // for the viewer, in one of the two blink phases.
+  // The first page: the picture of the headless run's display at its
+  // first wait for the viewer.
   testing::HeadlessResult first = testing::RunHeadless(carrier, "");
   ASSERT_EQ(first.status, 4);
   ASSERT_TRUE(WaitForViewerWait(b, 1, testing::CellsHex(first.frame), error)) << error;
-  auto shot = testing::Screenshot(b, 0, 0, kPictureWidth, kPictureHeight, error);
-  ASSERT_TRUE(shot) << error;
-  ASSERT_EQ(shot->width, kPictureWidth);
-  ASSERT_EQ(shot->height, kPictureHeight);
-  bool same = false;
-  int firstDiffering = -1;
-  for (bool on : {true, false}) {
-    RgbImage want = RasterizePicture(first.frame, BlinkPhase{on, on});
-    if (want.rgb == shot->rgb) {
-      same = true;
-      break;
-    }
-    for (size_t i = 0; i < want.rgb.size() && firstDiffering < 0; ++i)
-      if (want.rgb[i] != shot->rgb[i]) firstDiffering = static_cast<int>(i / 3);
-  }
-  EXPECT_TRUE(same) << "first differing pixel at x " << firstDiffering % kPictureWidth << ", y "
-                    << firstDiffering / kPictureWidth;
+  ExpectPictureOf(b, first.frame, "the first page");
 
   // A click and a key through the next pages (the menu, then the first
   // page of the effects), each checked against the headless run with the
@@ -125,6 +131,9 @@ TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
       ASSERT_TRUE(testing::ClickAt(b, kBorderWidth + 4, kBorderHeight + 8, "right", error)) << s.name << ": " << error;
     ASSERT_TRUE(WaitForViewerWait(b, waits + 1, testing::CellsHex(want.frame), error))
         << "after " << keys << ": " << error;
+    // The page draws only the cells that changed: the picture is still
+    // the whole frame's.
+    ExpectPictureOf(b, want.frame, "after " + keys);
     waits = std::stoi(PageState(b, "viewerWaits"));
   }
 

@@ -201,7 +201,8 @@ unsigned long FindWindowByTitle(XClient& client, const std::string& title) {
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
     char* name = nullptr;
     if (XFetchName(d, children[i], &name) && name) {
-      if (title == name) found = children[i];
+      const std::string shown = name;
+      if (shown == title || shown.rfind(title + " - ", 0) == 0) found = children[i];
       XFree(name);
     }
   }

@@ -15,10 +15,6 @@
   var stage = document.getElementById("stage");
   var canvas = document.getElementById("screen");
   var context = canvas.getContext("2d", { alpha: false });
-  var image = context.createImageData(canvas.width, canvas.height);
-  // The picture's pixels as 32-bit words (little-endian: red in the low
-  // byte, opaque alpha in the high one).
-  var pixels32 = new Uint32Array(image.data.buffer);
   var card = document.getElementById("card");
   var cardTitle = document.getElementById("card-title");
   var cardMessage = document.getElementById("card-message");
@@ -45,6 +41,7 @@
     viewerWaits: 0,        // waits for the viewer begun
     viewerWaitTimes: [],   // with "test": performance.now() when each began
     viewerWakeTimes: [],   // with "test": when input ended each
+    firstPresentTimes: [], // with "test": when the show presented its first picture after each
     sleeping: false,
     wakes: 0,              // times a wait was woken
     cells: null,           // the shown frame's cells (character | attribute << 8)
@@ -54,6 +51,7 @@
   };
 
   var queue = [];
+  var awaitingPresent = false;  // with "test": no picture presented since input ended a wait for the viewer
   var pendingWake = null;
   var timer = 0;
   var recorded = [];
@@ -85,6 +83,15 @@
 
   // --- Waking the player ----------------------------------------------
 
+  // A timer's wake-up reaches the player through a message: the browser
+  // holds a timer set from a timer's callback (as each wait's is, when the
+  // waits follow each other) to at least 4 ms once such timers nest, and a
+  // message's task starts that count afresh. Timers count whole
+  // milliseconds, so a wait's is rounded up and never wakes it early.
+  var sleepNumber = 0;
+  var channel = new MessageChannel();
+  channel.port1.onmessage = function (e) { if (e.data === sleepNumber) wake(); };
+
   function wake() {
     if (!pendingWake) return;
     var resume = pendingWake;
@@ -98,7 +105,10 @@
 
   function push(event) {
     if (!state.running) return;
-    if (testing && pendingWake && state.waitingForViewer) state.viewerWakeTimes.push(performance.now());
+    if (testing && pendingWake && state.waitingForViewer) {
+      state.viewerWakeTimes.push(performance.now());
+      awaitingPresent = true;
+    }
     var last = queue[queue.length - 1];
     if (event.kind === MOVE && last && last.kind === MOVE) queue[queue.length - 1] = event;
     else if (queue.length < MAX_QUEUED) queue.push(event);
@@ -155,11 +165,18 @@
   // --- What the player calls ------------------------------------------
 
   var player = {
-    draw: function (rgb, width, height, cells, frame) {
+    // The picture's RGBA pixels (the player's memory, read at once), of
+    // which the rectangle changed has to reach the canvas, and the moment
+    // the show presented it.
+    draw: function (rgba, width, height, changed, cells, frame, presentedMs) {
       var began = performance.now();
-      for (var i = 0, j = 0, n = width * height * 3; i < n; i += 3, j++)
-        pixels32[j] = 0xff000000 | rgb[i + 2] << 16 | rgb[i + 1] << 8 | rgb[i];
-      context.putImageData(image, 0, 0);
+      if (awaitingPresent) {
+        state.firstPresentTimes.push(presentedMs);
+        awaitingPresent = false;
+      }
+      if (changed.width > 0 && changed.height > 0)
+        context.putImageData(new ImageData(rgba, width, height), 0, 0, changed.x, changed.y, changed.width,
+                             changed.height);
       state.drawMs += performance.now() - began;
       state.frames++;
       if (state.firstFrameMs < 0) state.firstFrameMs = performance.now();
@@ -170,8 +187,11 @@
       pendingWake = resume;
       state.sleeping = true;
       state.waitingForViewer = forViewer;
+      var number = ++sleepNumber;
       if (queue.length) { Promise.resolve().then(wake); return; }
-      if (ms !== Infinity) timer = setTimeout(wake, Math.max(0, ms));
+      if (ms === Infinity) return;
+      if (ms < 0.1) channel.port2.postMessage(number);
+      else timer = setTimeout(function () { channel.port2.postMessage(number); }, Math.ceil(ms));
     },
     viewerWait: function () {
       state.viewerWaits++;
