@@ -1,9 +1,11 @@
 // The web player's targets, in headless Chromium: the demo's page size
 // (target <= 1.5 MB), the first frame after load (<= 300 ms, the median of
 // several loads), the CPU the browser uses while the show waits (<= 1 % of
-// a core), and how long each of the 37 effects lasts on the page against
-// its nominal time (the same show headless, whose virtual clock moves only
-// at the waits; target within 1 %).
+// a core), and how long each of the 37 effects lasts on the page, from its
+// first picture to the page's next wait for the viewer, against its nominal
+// time (the same show headless, whose virtual clock moves only at the
+// waits; target within 1 %), with the time from the key to the first
+// picture beside it.
 //
 //   build/textshow_bench_web [loads]
 #include <sys/stat.h>
@@ -233,26 +235,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the PAUSE: %s\n", error.c_str());
     return 1;
   }
+  // Each effect from its first picture (the moment the show presented it,
+  // which is when its first step's wait began) to the next wait for the
+  // viewer, against the sum of its steps' waits; and, for what the viewer
+  // feels, the time from the key before it (the key's wait ending, the
+  // LOAD reading and decoding its screen file) to that picture.
   int worst = 0;
   double worstError = 0;
   int over = 0;
+  std::vector<double> latencies;
   for (int n = 1; n <= bench::kEffects && static_cast<size_t>(n) < nominal.size(); ++n) {
     double want = nominal[static_cast<size_t>(n)] - nominal[static_cast<size_t>(n - 1)];
-    double got = Number(b, "textshowPage.state().viewerWaitTimes[" + std::to_string(n) + "] - "
-                           "textshowPage.state().viewerWakeTimes[" + std::to_string(n - 1) + "]");
+    std::string i = std::to_string(n - 1);
+    double end = Number(b, "textshowPage.state().viewerWaitTimes[" + std::to_string(n) + "]");
+    double key = Number(b, "textshowPage.state().viewerWakeTimes[" + i + "]");
+    double first = Number(b, "textshowPage.state().firstPresentTimes[" + i + "]");
+    double got = end - first;
+    latencies.push_back(first - key);
     if (want <= 0) {
-      std::printf("effect %2d: %8.1f ms on the page, no waits (its drawing only)\n", n, got);
+      std::printf("effect %2d: %8.1f ms from the key on the page, no waits (its drawing only)\n", n, end - key);
       continue;
     }
     double e = (got - want) / want * 100;
     bool ok = std::fabs(e) <= 1;
     over += !ok;
-    std::printf("effect %2d: %8.1f ms on the page, nominal %8.1f ms, %+6.2f %%%s\n", n, got, want, e, ok ? "" : "  OVER");
+    std::printf("effect %2d: %8.1f ms on the page, nominal %8.1f ms, %+6.2f %%%s; %+6.2f %% from the key\n", n, got,
+                want, e, ok ? "" : "  OVER", (end - key - want) / want * 100);
     if (std::fabs(e) > std::fabs(worstError)) {
       worstError = e;
       worst = n;
     }
   }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("from the key to the effect's first picture: median %.1f ms, %.1f to %.1f ms\n",
+              latencies[latencies.size() / 2], latencies.front(), latencies.back());
   failures += over > 0;
   std::printf("drawing: %.0f pictures, %.2f ms each on average in the page's script (the player's rasterizing "
               "not included)\n",
@@ -278,6 +294,10 @@ int main(int argc, char** argv) {
   };
   double tree = 0, task = 0, wakes = 0, blankTree = 0, blankTask = 0, blankWakes = 0;
   measure(tree, task, wakes);
+  std::string audioState;
+  if (auto v = Evaluate(b, "textshowPage.state().audioState + ', suspended by the page ' + "
+                           "textshowPage.state().audioSuspends + ' times'", error))
+    audioState = v->string;
   if (!Open(b, "/dev/null", "")) return 1;
   measure(blankTree, blankTask, blankWakes);
   bool cpuOk = task <= 1 && tree - blankTree <= 1;
@@ -285,6 +305,7 @@ int main(int argc, char** argv) {
   std::printf("waiting: the page's main thread %.3f %% of a core (the player woke %.0f times in 10 s); all of "
               "Chromium %.2f %%, with an empty page %.2f %%; target <= 1 %% %s\n",
               task, wakes, tree, blankTree, cpuOk ? "ok" : "OVER");
+  std::printf("the page's audio while waiting: %s\n", audioState.c_str());
 
   textshow::testing::StopBrowser(b);
   std::error_code ec;

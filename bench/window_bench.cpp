@@ -6,7 +6,9 @@
 // (the same show headless). Targets: at most 10 % of a core, every effect
 // within 1 %.
 //
-//   textshow_bench_window [WIDTHxHEIGHT]     (the X screen; 1920x1080 unless given)
+//   textshow_bench_window [WIDTHxHEIGHT [OTHER-TEXTSHOW]]
+//     (the X screen, 1920x1080 unless given; another build of textshow to
+//     measure instead of this one)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,7 +65,7 @@ pid_t StartXvfb(const std::string& screen, std::string& name) {
 
 int main(int argc, char** argv) {
   std::string screen = argc > 1 ? argv[1] : "1920x1080";
-  const std::string binary = TEXTSHOW_BINARY;
+  const std::string binary = argc > 2 ? fs::absolute(argv[2]).string() : std::string(TEXTSHOW_BINARY);
   fs::path dir = bench::MakeBenchFolder();
   if (dir.empty()) return 1;
   bench::WriteEffectsShow(dir, true, 1, "STOP\r\n");

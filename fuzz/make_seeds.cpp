@@ -110,6 +110,73 @@ textshow::ScreenArt Pattern(int top, int left, int bottom, int right) {
   return art;
 }
 
+// An input of the export targets: the format, the picture, pace and
+// format bytes, whether to abandon the file, then the steps (see
+// fuzz/export_input.h).
+struct ExportSeed {
+  Bytes bytes;
+  ExportSeed(uint8_t format, uint8_t look, uint8_t pace, uint8_t own) : bytes{format, look, pace, own, 0} {}
+  void Word(int w) {
+    bytes.push_back(static_cast<uint8_t>(w));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  void Text(int row, int column, const std::string& text, uint8_t attribute) {
+    bytes.push_back(0);
+    bytes.push_back(static_cast<uint8_t>(text.size() - 1));
+    for (size_t i = 0; i < text.size(); ++i) {
+      Word((row - 1) * 80 + column - 1 + static_cast<int>(i));
+      Word(static_cast<uint8_t>(text[i]) | attribute << 8);
+    }
+  }
+  void Box(int x, int y, int w, int h, uint16_t cell) {
+    bytes.insert(bytes.end(), {1, static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(w - 1),
+                               static_cast<uint8_t>(h - 1)});
+    Word(cell);
+  }
+  void Around(uint8_t bits, int row, int column, uint8_t border, int mouseX, int mouseY) {
+    bytes.insert(bytes.end(), {2, bits, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1), border});
+    Word(mouseX);
+    Word(mouseY);
+  }
+  void Time(int ms) {
+    bytes.push_back(3);
+    Word(ms);
+    bytes.push_back(0);
+  }
+  void Page(uint8_t kind, const std::string& label) {
+    bytes.insert(bytes.end(), {4, kind, static_cast<uint8_t>(label.size())});
+    bytes.insert(bytes.end(), label.begin(), label.end());
+  }
+  void Sound(int count, uint8_t period, int level) {
+    bytes.push_back(5);
+    Word(count);
+    bytes.push_back(period);
+    Word(level);
+  }
+};
+
+// A short show of two pages as export steps: a coloured box with text,
+// blinking text, the cursor and pointer, a monochrome page, sound.
+Bytes ExportShow(uint8_t format, uint8_t look, uint8_t pace, uint8_t own) {
+  ExportSeed s(format, look, pace, own);
+  s.Box(0, 0, 80, 25, 0x1700 | ' ');
+  s.Text(3, 10, "Hello from the fuzzer", 0x1E);
+  s.Sound(4800, 40, 8000);
+  s.Time(500);
+  s.Page(0, ":P1");
+  s.Text(10, 20, "blinking", 0x8C);
+  s.Around(3, 12, 40, 4, 320, 96);
+  s.Time(1000);
+  s.Sound(2400, 90, -12000);
+  s.Page(1, ":P2");
+  s.Box(10, 5, 30, 8, 0x4F00 | 0xB1);
+  s.Around(4, 25, 80, 0, 0, 0);
+  s.Time(300);
+  s.Page(0, ":P2");
+  s.Time(250);
+  return s.bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,5 +342,20 @@ int main(int argc, char** argv) {
   entries.Write(Join(Bytes{0}, textshow::LibraryFileBytes({{"BOX", Pattern(5, 10, 9, 30)}})));
   for (const char* a : {"LOGO=logo.txt@1,1,5,20", "A.SCR", "x@25,80,25,80", "=@", "N=F@1,2,3"})
     entries.Write(Join(Bytes{1}, Of(a)));
+
+  // The export targets: the short show in each format and its variants
+  // (scale, stretch, border, speed, idle limit, advance, the format's own).
+  SeedWriter pictures = Folder(out, "export_pictures");
+  for (uint8_t format = 0; format < 4; ++format) pictures.Write(ExportShow(format, 0, 0, 0));
+  pictures.Write(ExportShow(0, 0x30, 0x0D, 9));     // GIF: border, 4:3, idle limit, 10 fps, loop
+  pictures.Write(ExportShow(0, 0x0F, 0x42, 0xC1));  // GIF at scale 2, advance 0
+  for (uint8_t own : {1, 5, 2, 6, 3}) pictures.Write(ExportShow(1, 0x20, 0x80, own));  // PNG --at, --pages
+  for (uint8_t own : {1, 2}) pictures.Write(ExportShow(2, 0, 0xC3, own));  // asciicast, 256 and 16 colours
+  pictures.Write(ExportShow(3, 0x30, 0x01, 0));  // PDF
+  SeedWriter videos = Folder(out, "export_video");
+  for (uint8_t format = 0; format < 2; ++format) {
+    videos.Write(ExportShow(format, 0, 0, 0));
+    videos.Write(ExportShow(format, 0x30, 0x0D, 0x06));  // 10 fps, a --crf
+  }
   return 0;
 }

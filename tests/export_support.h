@@ -14,6 +14,7 @@
 
 #include "app/carrier.h"
 #include "app/cli.h"
+#include "cli_runner.h"
 #include "frontends/raster.h"
 #include "show_output.h"
 #include "show_runner.h"
@@ -99,21 +100,6 @@ inline PictureDistance Distance(const std::vector<uint8_t>& a, const std::vector
   d.mean = static_cast<double>(sum) / static_cast<double>(a.size());
   d.farShare = static_cast<double>(farPixels) / static_cast<double>(a.size() / 3);
   return d;
-}
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-inline CliRun RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  CliRun r;
-  r.status = RunTextshow(args, out, err, false);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
 }
 
 // Packs the script lines (joined with CR LF) into dir/name.

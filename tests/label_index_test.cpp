@@ -105,6 +105,95 @@ TEST(LabelIndex, JumpsLeaveWhatTheScanLeaves) {
   }
 }
 
+// Paging back as reading the script from its first line does it: the
+// current label becomes each label passed, the search ends at a label
+// equal to the current one or at a line equal to the previous label saved
+// before it began.
+JumpResult ScanPreviousPage(const std::string& script, const std::string& previous, const std::string& current) {
+  std::unique_ptr<Show> show = OpenShow(script);
+  show->pages.previousLabel = previous;
+  show->pages.currentLabel = current;
+  const std::string saved = previous;
+  RewindScript(show->source);
+  bool found = false;
+  while (!AtScriptEnd(show->source)) {
+    TakeScriptLine(*show, ReadScriptLine(show->source));
+    const std::string& line = show->currentLine;
+    if (!line.empty() && line[0] == ':') {
+      if (line == show->pages.currentLabel) {
+        show->pages.previousLabel = show->pages.currentLabel;
+        found = true;
+        break;
+      }
+      show->pages.previousLabel = show->pages.currentLabel;
+      show->pages.currentLabel = line;
+    }
+    if (line == saved) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) RewindScript(show->source);
+  return Leftovers(*show, found);
+}
+
+JumpResult IndexPreviousPage(const std::string& script, const std::string& previous, const std::string& current) {
+  std::unique_ptr<Show> show = OpenShow(script);
+  show->pages.previousLabel = previous;
+  show->pages.currentLabel = current;
+  NavigatePage(*show, std::string("\0I", 2), 0);  // PgUp: scan code 73
+  return Leftovers(*show, false);
+}
+
+TEST(LabelIndex, PagingBackLeavesWhatTheScanLeaves) {
+  std::vector<std::string> scripts = kScripts;
+  scripts.insert(scripts.end(), {
+                                    "\r\n:A\r\nWAIT\r\n",
+                                    "x\r\n\r\n:A\r\n:B\r\n\r\n",
+                                    ":A\r\nWAIT\r\n\r\n:B\r\nWAIT\r\n",
+                                    ":A\r\n:A\r\n",
+                                    ":B\r\n:A\r\n:A\r\n:B\r\n",
+                                    ":A\r\n:B\r\n:C\r\n:C\r\n:A\r\n",
+                                    "x\r\n:A\r\n\r\n\x1a\r\n",
+                                    "\r\n",
+                                });
+  // (previous, current) as the tracker holds them when the key comes.
+  const std::vector<std::pair<std::string, std::string>> trackers = {
+      {"", ""},     {"", ":A"},    {":A", ":B"},     {":B", ":B"},  {":B", ":C"},
+      {":C", ":D"}, {":A", ":A"},  {":NONE", ":A"},  {":A", ":NONE"}, {":OLDPREV", ":OLDCUR"},
+  };
+  for (size_t s = 0; s < scripts.size(); ++s) {
+    for (const auto& [previous, current] : trackers) {
+      JumpResult want = ScanPreviousPage(scripts[s], previous, current);
+      JumpResult got = IndexPreviousPage(scripts[s], previous, current);
+      std::string name = "script " + std::to_string(s) + ", previous '" + previous + "', current '" + current + "'";
+      EXPECT_EQ(got.previousLabel, want.previousLabel) << name;
+      EXPECT_EQ(got.currentLabel, want.currentLabel) << name;
+      EXPECT_EQ(got.currentLine, want.currentLine) << name;
+      EXPECT_EQ(got.lineNumber, want.lineNumber) << name;
+      EXPECT_EQ(got.after, want.after) << name;
+    }
+  }
+}
+
+// Paging back reads no script line: its cost does not grow with the
+// script's size.
+TEST(LabelIndex, PagingBackReadsNoLine) {
+  std::string script = ":A\r\nWAIT\r\n";
+  for (int i = 0; i < 2000; ++i) script += "REM a line between the pages\r\n";
+  script += ":B\r\nWAIT\r\n";
+  std::unique_ptr<Show> show = OpenShow(script);
+  ScriptLabels(show->source);
+  show->pages.previousLabel = ":A";
+  show->pages.currentLabel = ":B";
+  uint64_t read = show->source.linesRead;
+  NavigatePage(*show, std::string("\0I", 2), 0);
+  EXPECT_EQ(show->source.linesRead, read);
+  EXPECT_EQ(show->pages.currentLabel, ":A");
+  EXPECT_EQ(show->currentLine, ":A");
+  EXPECT_EQ(ReadScriptLine(show->source), "WAIT");
+}
+
 // The index is built once and leaves the read position alone: reading
 // goes on where it was, and the line counts do not include its pass.
 TEST(LabelIndex, BuildingItMovesNothing) {

@@ -59,6 +59,29 @@ bool WaitForViewerWait(Browser& b, int n, const std::string& cellsHex, std::stri
   return testing::WaitUntilTrue(b, condition, std::chrono::seconds(30), error);
 }
 
+// The screenshot at the page's own pixels is the rasterizer's picture of
+// the frame, in one of the two blink phases.
+void ExpectPictureOf(Browser& b, const Frame& frame, const std::string& where) {
+  std::string error;
+  auto shot = testing::Screenshot(b, 0, 0, kPictureWidth, kPictureHeight, error);
+  ASSERT_TRUE(shot) << where << ": " << error;
+  ASSERT_EQ(shot->width, kPictureWidth) << where;
+  ASSERT_EQ(shot->height, kPictureHeight) << where;
+  bool same = false;
+  int firstDiffering = -1;
+  for (bool on : {true, false}) {
+    RgbImage want = RasterizePicture(frame, BlinkPhase{on, on});
+    if (want.rgb == shot->rgb) {
+      same = true;
+      break;
+    }
+    for (size_t i = 0; i < want.rgb.size() && firstDiffering < 0; ++i)
+      if (want.rgb[i] != shot->rgb[i]) firstDiffering = static_cast<int>(i / 3);
+  }
+  EXPECT_TRUE(same) << where << ": first differing pixel at x " << firstDiffering % kPictureWidth << ", y "
+                    << firstDiffering / kPictureWidth;
+}
+
 TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
   SKIP_WITHOUT_BROWSER();
   testing::TempDir dir;
@@ -75,29 +98,12 @@ TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
   ASSERT_TRUE(OpenPage(page, output)) << page.error;
   Browser& b = page.browser;
 
-  // The first page: the screenshot at the page's own pixels is the
-  // rasterizer's picture of the headless run's display at its first wait
-  // for the viewer, in one of the two blink phases.
+  // The first page: the picture of the headless run's display at its
+  // first wait for the viewer.
   testing::HeadlessResult first = testing::RunHeadless(carrier, "");
   ASSERT_EQ(first.status, 4);
   ASSERT_TRUE(WaitForViewerWait(b, 1, testing::CellsHex(first.frame), error)) << error;
-  auto shot = testing::Screenshot(b, 0, 0, kPictureWidth, kPictureHeight, error);
-  ASSERT_TRUE(shot) << error;
-  ASSERT_EQ(shot->width, kPictureWidth);
-  ASSERT_EQ(shot->height, kPictureHeight);
-  bool same = false;
-  int firstDiffering = -1;
-  for (bool on : {true, false}) {
-    RgbImage want = RasterizePicture(first.frame, BlinkPhase{on, on});
-    if (want.rgb == shot->rgb) {
-      same = true;
-      break;
-    }
-    for (size_t i = 0; i < want.rgb.size() && firstDiffering < 0; ++i)
-      if (want.rgb[i] != shot->rgb[i]) firstDiffering = static_cast<int>(i / 3);
-  }
-  EXPECT_TRUE(same) << "first differing pixel at x " << firstDiffering % kPictureWidth << ", y "
-                    << firstDiffering / kPictureWidth;
+  ExpectPictureOf(b, first.frame, "the first page");
 
   // A click and a key through the next pages (the menu, then the first
   // page of the effects), each checked against the headless run with the
@@ -125,6 +131,9 @@ TEST(WebBrowser, DemoPagePlaysAsTheHeadlessRun) {
       ASSERT_TRUE(testing::ClickAt(b, kBorderWidth + 4, kBorderHeight + 8, "right", error)) << s.name << ": " << error;
     ASSERT_TRUE(WaitForViewerWait(b, waits + 1, testing::CellsHex(want.frame), error))
         << "after " << keys << ": " << error;
+    // The page draws only the cells that changed: the picture is still
+    // the whole frame's.
+    ExpectPictureOf(b, want.frame, "after " + keys);
     waits = std::stoi(PageState(b, "viewerWaits"));
   }
 
@@ -183,6 +192,43 @@ TEST(WebBrowser, DriveFoldersPlayAsTheHeadlessRun) {
     }
     EXPECT_TRUE(WaitForViewerWait(b, n + 1, testing::CellsHex(want.frame), error)) << "page " << n + 1 << ": " << error;
   }
+}
+
+// The page's audio context runs only while something is to be heard: it
+// is suspended once the notes have played out, and resumed by the next
+// note (a running context keeps the browser's audio thread busy).
+TEST(WebBrowser, AudioIsSuspendedWhileSilent) {
+  SKIP_WITHOUT_BROWSER();
+  testing::TempDir dir;
+  std::string script = "WAIT\r\nPLAY T180 L8 O3 C E G\r\nWAIT\r\nPLAY L8 C\r\nWAIT\r\n";
+  std::vector<uint8_t> carrier = PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
+  std::filesystem::path exe = dir.path / "TUNE.EXE";
+  testing::WriteBytes(exe, std::string(carrier.begin(), carrier.end()));
+  std::string output = (dir.path / "tune.html").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTextshow({"export", exe.string(), "-o", output, "--quiet"}, out, err, false), 0) << err.str();
+  PageInBrowser page;
+  ASSERT_TRUE(OpenPage(page, output)) << page.error;
+  Browser& b = page.browser;
+  std::string error;
+  auto waitFor = [&](const std::string& condition, const char* what) {
+    EXPECT_TRUE(testing::WaitUntilTrue(b, condition, std::chrono::seconds(20), error)) << what << ": " << error;
+  };
+  waitFor("textshowPage.state().waitingForViewer", "the first WAIT");
+  // The key lets the page start its audio; the notes play and then the
+  // context sleeps.
+  ASSERT_TRUE(testing::PressKey(b, " ", "Space", " ", 32, error)) << error;
+  waitFor("textshowPage.state().viewerWaits >= 2 && textshowPage.state().blocksScheduled > 0", "the first notes");
+  waitFor("textshowPage.state().audioSuspends >= 1 && textshowPage.audioState() === 'suspended'",
+          "suspended after the notes");
+  int scheduled = std::stoi(PageState(b, "blocksScheduled"));
+  ASSERT_TRUE(testing::PressKey(b, " ", "Space", " ", 32, error)) << error;
+  waitFor("textshowPage.state().blocksScheduled > " + std::to_string(scheduled) +
+              " && textshowPage.audioState() === 'running'",
+          "resumed for the next note");
+  waitFor("textshowPage.state().viewerWaits >= 3 && textshowPage.state().audioSuspends >= 2 && "
+          "textshowPage.audioState() === 'suspended'",
+          "suspended again");
 }
 
 // The notes of a recording: runs of samples louder than a small threshold,

@@ -206,7 +206,8 @@ unsigned long FindShownTitle(Display* d, Window parent, const std::string& title
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
     char* name = nullptr;
     if (XFetchName(d, children[i], &name) && name) {
-      if (title == name) found = children[i];
+      const std::string shown = name;
+      if (shown == title || shown.rfind(title + " - ", 0) == 0) found = children[i];
       XFree(name);
     }
     if (!found && depth > 0) found = FindShownTitle(d, children[i], title, depth - 1);

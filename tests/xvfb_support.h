@@ -73,8 +73,9 @@ struct XClient {
 
 bool XConnect(XClient& client, const std::string& displayName);
 
-// The shown top-level window with that title (inside a window manager's
-// frame too), or 0.
+// The shown top-level window with that title, or with that title followed
+// by a page's label (" - " and the label), inside a window manager's frame
+// too; or 0.
 unsigned long FindWindowByTitle(XClient& client, const std::string& title);
 
 bool GetWindowGeometry(XClient& client, unsigned long window, WindowGeometry& geometry);

@@ -105,17 +105,13 @@ bool ParseLegendLine(std::string_view text, std::array<int, 128>& legend, std::s
   return true;
 }
 
-}  // namespace
+using Legend = std::array<int, 128>;  // the attribute of each letter; -1: none
 
-std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& error) {
-  std::vector<Line> lines = SplitLines(source);
-  std::array<int, 128> legend;
-  legend.fill(-1);
-  ScreenArt art;
+// The head, lines[i] on: comments, the legend and the rectangle, up to the
+// @text line, where i is left. Sets the legend and the rectangle.
+bool ParseHead(const std::vector<Line>& lines, size_t& i, Legend& legend, ScreenArt& art, std::string& error) {
   bool inLegend = false;
   bool anyLegend = false;
-  size_t i = 0;
-  // The head: comments, the legend and the rectangle, up to @text.
   for (; i < lines.size(); ++i) {
     const Line& line = lines[i];
     std::string_view t = line.text;
@@ -129,60 +125,63 @@ std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& e
       inLegend = false;
       if (!ParseRect(Trim(t.substr(5)), art)) {
         error = At(line, "@rect wants top,left,bottom,right");
-        return std::nullopt;
+        return false;
       }
       if (art.top < 1 || art.left < 1 || art.bottom > 25 || art.right > 80 || art.top > art.bottom ||
           art.left > art.right) {
         error = At(line, "the rectangle must lie on the 80 x 25 screen, top <= bottom, left <= right");
-        return std::nullopt;
+        return false;
       }
       continue;
     }
     if (t[0] == '@') {
       error = At(line, "unknown directive " + std::string(t));
-      return std::nullopt;
+      return false;
     }
     if (!inLegend) {
       error = At(line, "text before @text must be a comment, @legend, a legend line or @rect");
-      return std::nullopt;
+      return false;
     }
     std::string why;
     if (!ParseLegendLine(t, legend, why)) {
       error = At(line, why);
-      return std::nullopt;
+      return false;
     }
     anyLegend = true;
   }
   if (i == lines.size()) {
     error = "no @text line";
-    return std::nullopt;
+    return false;
   }
   if (!anyLegend) {
     error = At(lines[i], "no legend before @text");
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+// The text rows after the @text line at lines[i], up to the @colours line,
+// where i is left: the characters of the cells.
+bool ParseTextRows(const std::vector<Line>& lines, size_t& i, ScreenArt& art, std::string& error) {
   const int rows = art.Rows();
   const int columns = art.Columns();
-  art.cells.assign(static_cast<size_t>(rows * columns), ArtCell{});
   ++i;
-
-  // The text rows.
   for (int r = 0; r < rows; ++r, ++i) {
     if (i >= lines.size()) {
       error = "the file ends after " + std::to_string(r) + " of the " + std::to_string(rows) + " text rows";
-      return std::nullopt;
+      return false;
     }
     const Line& line = lines[i];
     size_t bad = 0;
     auto points = DecodeUtf8(line.text, bad);
     if (!points) {
       error = At(line, "not UTF-8 (byte " + std::to_string(bad + 1) + ")");
-      return std::nullopt;
+      return false;
     }
     if (points->size() > static_cast<size_t>(columns)) {
       error = At(line, "a text row of " + std::to_string(points->size()) + " characters in a rectangle " +
                            std::to_string(columns) + " wide");
-      return std::nullopt;
+      return false;
     }
     for (size_t c = 0; c < points->size(); ++c) {
       auto code = UnicodeToCp437((*points)[c]);
@@ -190,7 +189,7 @@ std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& e
         char buf[16];
         std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>((*points)[c]));
         error = At(line, "column " + std::to_string(c + 1) + ": " + buf + " is no code page 437 glyph");
-        return std::nullopt;
+        return false;
       }
       art.cells[static_cast<size_t>(r * columns) + c].character = *code;
     }
@@ -198,25 +197,33 @@ std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& e
   if (i >= lines.size() || lines[i].text != "@colours") {
     error = i < lines.size() ? At(lines[i], "@colours must follow the " + std::to_string(rows) + " text rows")
                              : "no @colours line after the text rows";
-    return std::nullopt;
+    return false;
   }
-  ++i;
+  return true;
+}
 
-  // The colour rows.
+// The colour rows after the @colours line at lines[i], and after them
+// only blank lines and comments: the attributes of the cells, by legend
+// letter (a short row repeats its last letter).
+bool ParseColourRows(const std::vector<Line>& lines, size_t& i, const Legend& legend, ScreenArt& art,
+                     std::string& error) {
+  const int rows = art.Rows();
+  const int columns = art.Columns();
+  ++i;
   for (int r = 0; r < rows; ++r, ++i) {
     if (i >= lines.size()) {
       error = "the file ends after " + std::to_string(r) + " of the " + std::to_string(rows) + " colour rows";
-      return std::nullopt;
+      return false;
     }
     const Line& line = lines[i];
     std::string_view t = line.text;
     if (t.empty()) {
       error = At(line, "a colour row needs at least one legend letter");
-      return std::nullopt;
+      return false;
     }
     if (t.size() > static_cast<size_t>(columns)) {
       error = At(line, "a colour row longer than the rectangle is wide");
-      return std::nullopt;
+      return false;
     }
     int attribute = 0;
     for (int c = 0; c < columns; ++c) {
@@ -226,19 +233,32 @@ std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& e
         if (attribute < 0) {
           error = At(line, "column " + std::to_string(c + 1) + ": '" + std::string(1, static_cast<char>(letter)) +
                                "' is not in the legend");
-          return std::nullopt;
+          return false;
         }
       }
       art.cells[static_cast<size_t>(r * columns + c)].attribute = static_cast<uint8_t>(attribute);
     }
   }
-  // Only blank lines and comments may follow.
   for (; i < lines.size(); ++i) {
     if (!lines[i].text.empty() && lines[i].text[0] != '\'') {
       error = At(lines[i], "text after the last colour row");
-      return std::nullopt;
+      return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ScreenArt> ParseScreenText(std::string_view source, std::string& error) {
+  std::vector<Line> lines = SplitLines(source);
+  Legend legend;
+  legend.fill(-1);
+  ScreenArt art;
+  size_t i = 0;
+  if (!ParseHead(lines, i, legend, art, error)) return std::nullopt;
+  art.cells.assign(static_cast<size_t>(art.Rows() * art.Columns()), ArtCell{});
+  if (!ParseTextRows(lines, i, art, error) || !ParseColourRows(lines, i, legend, art, error)) return std::nullopt;
   return art;
 }
 

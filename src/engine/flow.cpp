@@ -4,6 +4,7 @@
 // dispatch tests that follow.
 #include "engine/flow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -36,6 +37,17 @@ const std::string& NextLine(Show& show) {
 void ShiftLabel(PageTracker& pages, const std::string& line) {
   pages.previousLabel = pages.currentLabel;
   pages.currentLabel = line;
+}
+
+// The page tracker after reading from the first line has passed the first
+// `count` label lines of the index, each shifting the labels in turn.
+void PassLabels(PageTracker& pages, const LabelIndex& index, size_t count) {
+  if (count == 1) {
+    ShiftLabel(pages, *index.labels[0].text);
+  } else if (count > 1) {
+    pages.previousLabel = *index.labels[count - 2].text;
+    pages.currentLabel = *index.labels[count - 1].text;
+  }
 }
 
 // The pointer shown at row 2, column 6 while WAIT and PAUSE wait.
@@ -95,23 +107,44 @@ void NextPage(Show& show) {
   RewindScript(show.source);
 }
 
-// Back to the label recorded as the previous one, found by reading from
-// the start for a line equal to it; the current label met first (on the
-// first page) starts the current page again.
+// Back to the label recorded as the previous one, as reading from the
+// start for a line equal to it finds it, where the current label met first
+// (on the first page) starts the current page again. Through the label
+// index: reading line by line, the current label becomes each label passed
+// in turn, so the search stops at the first label equal to the current one
+// (the first entry only), at the first label equal to the label before it,
+// or at the first line equal to saved: that label's first entry, or, while
+// no label has been met (saved empty), the first empty line.
 void PreviousPage(Show& show, const std::string& saved) {
-  RewindScript(show.source);
-  while (!AtScriptEnd(show.source)) {
-    const std::string& line = NextLine(show);
-    if (IsLabelLine(line)) {
-      if (line == show.pages.currentLabel) {
-        show.pages.previousLabel = show.pages.currentLabel;
-        return;
-      }
-      ShiftLabel(show.pages, line);
-    }
-    if (line == saved) return;
+  ScriptSource& source = show.source;
+  const LabelIndex& index = ScriptLabels(source);
+  size_t stop = index.firstRepeat;
+  if (!index.labels.empty() && *index.labels[0].text == show.pages.currentLabel) stop = 0;
+  auto found = index.first.find(saved);
+  if (found != index.first.end()) stop = std::min(stop, found->second);
+  int stopLine = stop < index.labels.size() ? index.labels[stop].lineNumber : index.lineCount + 1;
+  // Kept: before any label the previous label is empty, and an empty line
+  // equals it.
+  if (saved.empty() && index.firstEmpty.lineNumber != 0 && index.firstEmpty.lineNumber < stopLine) {
+    auto before = std::lower_bound(index.labels.begin(), index.labels.end(), index.firstEmpty.lineNumber,
+                                   [](const LabelLine& l, int line) { return l.lineNumber < line; });
+    PassLabels(show.pages, index, static_cast<size_t>(before - index.labels.begin()));
+    SeekAfterLine(source, index.firstEmpty);
+    TakeScriptLine(show, "");
+    return;
   }
-  RewindScript(show.source);
+  if (stop < index.labels.size()) {
+    PassLabels(show.pages, index, stop + 1);
+    SeekAfterLabel(source, stop);
+    TakeScriptLine(show, *index.labels[stop].text);
+    return;
+  }
+  PassLabels(show.pages, index, index.labels.size());
+  if (index.lineCount > 0) {
+    SeekToScriptEnd(source);
+    TakeScriptLine(show, index.lastLine);
+  }
+  RewindScript(source);
 }
 
 // Waits for the viewer until input arrives; never spins. The frontend is
@@ -179,16 +212,7 @@ bool JumpToLabel(Show& show, const std::string& target) {
     RewindScript(source);
     return false;
   }
-  size_t passed = match ? found->second : index.labels.size();
-  if (passed > 0 || match) {
-    size_t last = match ? passed : passed - 1;
-    if (last == 0) {
-      ShiftLabel(show.pages, *index.labels[0].text);
-    } else {
-      show.pages.previousLabel = *index.labels[last - 1].text;
-      show.pages.currentLabel = *index.labels[last].text;
-    }
-  }
+  PassLabels(show.pages, index, match ? found->second + 1 : index.labels.size());
   if (match) {
     SeekAfterLabel(source, found->second);
     TakeScriptLine(show, target);

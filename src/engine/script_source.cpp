@@ -162,14 +162,22 @@ const LabelIndex& ScriptLabels(ScriptSource& s) {
   std::FILE* f = s.file.get();
   ReadPlace place = SavePlace(s);
   RewindScript(s);
+  index.firstRepeat = SIZE_MAX;
   while (!AtScriptEnd(s)) {
     std::string line = ReadScriptLine(s);
     if (!line.empty() && line[0] == ':') {
       auto [entry, added] = index.first.try_emplace(line, index.labels.size());
+      // Equal lines share their text, so a repeat is the same text as the
+      // entry before.
+      if (index.firstRepeat == SIZE_MAX && !index.labels.empty() && index.labels.back().text == &entry->first)
+        index.firstRepeat = index.labels.size();
       index.labels.push_back(LabelLine{&entry->first, ftello(f), s.lineNumber});
+    } else if (line.empty() && index.firstEmpty.lineNumber == 0) {
+      index.firstEmpty = LabelLine{nullptr, ftello(f), s.lineNumber};
     }
     index.lastLine = std::move(line);
   }
+  if (index.firstRepeat == SIZE_MAX) index.firstRepeat = index.labels.size();
   index.lineCount = s.lineNumber;
   index.endOffset = ftello(f);
   index.built = true;
@@ -182,11 +190,13 @@ bool ScriptHasLabel(ScriptSource& s, const std::string& target) {
   return index.first.count(target) != 0;
 }
 
-void SeekAfterLabel(ScriptSource& s, size_t i) {
-  const LabelLine& label = ScriptLabels(s).labels.at(i);
+void SeekAfterLabel(ScriptSource& s, size_t i) { SeekAfterLine(s, ScriptLabels(s).labels.at(i)); }
+
+void SeekAfterLine(ScriptSource& s, const LabelLine& line) {
+  if (!s.file) return;
   std::clearerr(s.file.get());
-  fseeko(s.file.get(), label.offsetAfter, SEEK_SET);
-  s.lineNumber = label.lineNumber;
+  fseeko(s.file.get(), line.offsetAfter, SEEK_SET);
+  s.lineNumber = line.lineNumber;
 }
 
 void SeekToScriptEnd(ScriptSource& s) {

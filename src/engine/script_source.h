@@ -34,6 +34,12 @@ struct LabelIndex {
   bool built = false;
   std::vector<LabelLine> labels;
   std::unordered_map<std::string, size_t> first;  // a label's text -> its first entry in labels
+  // The first entry of labels whose line equals the label line before it
+  // (labels.size() when none does), and the script's first empty line
+  // (lineNumber 0 when it has none): where paging back can stop besides
+  // the label it looks for.
+  size_t firstRepeat = 0;
+  LabelLine firstEmpty;
   int lineCount = 0;       // the script's lines
   std::string lastLine;    // the last of them ("" when there is none)
   int64_t endOffset = 0;   // where reading finds the script's end
@@ -99,6 +105,10 @@ bool ScriptHasLabel(ScriptSource& s, const std::string& target);
 // Reading goes on after label entry i of the index, whose line becomes the
 // line read last.
 void SeekAfterLabel(ScriptSource& s, size_t i);
+
+// Reading goes on after a line the index holds (an entry of labels, or
+// firstEmpty), which becomes the line read last.
+void SeekAfterLine(ScriptSource& s, const LabelLine& line);
 
 // Reading goes on at the script's end, its last line the line read last.
 void SeekToScriptEnd(ScriptSource& s);

@@ -1,22 +1,38 @@
-// The frontend interface: one switch per function over the frontend kinds.
-// The web player (frontend_web.cpp) has its own; here the web kind never
-// runs.
+// The frontend interface: one switch per function over the frontend kinds,
+// for both builds. The program holds every kind but the page; the web
+// player (WebAssembly) holds the page and the headless frontend. A build
+// never chooses a kind it lacks, and the calls of those kinds are left out
+// of it at compile time (if constexpr), so that the web player links
+// neither SDL nor the terminal.
 #include "frontends/frontend.h"
 
 namespace textshow {
 
+namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kWebPlayer = true;
+#else
+constexpr bool kWebPlayer = false;
+#endif
+constexpr bool kProgram = !kWebPlayer;
+
+}  // namespace
+
 int64_t FrontendNow(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
-      return HeadlessNow(f.headless);
-    case FrontendKind::Terminal:
-      return TerminalNow(f.terminal);
-    case FrontendKind::Window:
-      return WindowNow(f.window);
-    case FrontendKind::Web:
-      break;  // the web player only
     case FrontendKind::Export:
       return HeadlessNow(f.headless);
+    case FrontendKind::Terminal:
+      if constexpr (kProgram) return TerminalNow(f.terminal);
+      break;
+    case FrontendKind::Window:
+      if constexpr (kProgram) return WindowNow(f.window);
+      break;
+    case FrontendKind::Web:
+      if constexpr (kWebPlayer) return WebNow(f.web);
+      break;
   }
   return 0;
 }
@@ -27,15 +43,16 @@ void FrontendPresent(Frontend& f, const Frame& frame) {
       HeadlessPresent(f.headless, frame);
       return;
     case FrontendKind::Terminal:
-      TerminalPresent(f.terminal, frame);
+      if constexpr (kProgram) TerminalPresent(f.terminal, frame);
       return;
     case FrontendKind::Window:
-      WindowPresent(f.window, frame);
+      if constexpr (kProgram) WindowPresent(f.window, frame);
       return;
     case FrontendKind::Web:
-      break;  // the web player only
+      if constexpr (kWebPlayer) WebPresent(f.web, frame);
+      return;
     case FrontendKind::Export:
-      ExportPresent(f.exporter, f.headless, frame);
+      if constexpr (kProgram) ExportPresent(f.exporter, f.headless, frame);
       return;
   }
 }
@@ -45,13 +62,17 @@ WaitOutcome FrontendWait(Frontend& f, int64_t deadlineNs, bool forViewer, bool k
     case FrontendKind::Headless:
       return HeadlessWait(f.headless, deadlineNs, forViewer, keyboardEmpty);
     case FrontendKind::Terminal:
-      return TerminalWait(f.terminal, deadlineNs, f.watch.active ? &f.watch : nullptr);
+      if constexpr (kProgram) return TerminalWait(f.terminal, deadlineNs, f.watch.active ? &f.watch : nullptr);
+      break;
     case FrontendKind::Window:
-      return WindowWait(f.window, deadlineNs, f.watch.active ? &f.watch : nullptr);
+      if constexpr (kProgram) return WindowWait(f.window, deadlineNs, f.watch.active ? &f.watch : nullptr);
+      break;
     case FrontendKind::Web:
-      break;  // the web player only
+      if constexpr (kWebPlayer) return WebWait(f.web, deadlineNs, forViewer);
+      break;
     case FrontendKind::Export:
-      return ExportWait(f.exporter, f.headless, deadlineNs, forViewer, keyboardEmpty);
+      if constexpr (kProgram) return ExportWait(f.exporter, f.headless, deadlineNs, forViewer, keyboardEmpty);
+      break;
   }
   return {};
 }
@@ -64,7 +85,7 @@ void FrontendViewerWait(Frontend& f, const ViewerWait& wait) {
     case FrontendKind::Web:
       return;  // a viewer (or the --keys list) answers whatever the wait is
     case FrontendKind::Export:
-      ExportViewerWait(f.exporter, f.headless, wait);
+      if constexpr (kProgram) ExportViewerWait(f.exporter, f.headless, wait);
       return;
   }
 }
@@ -72,15 +93,17 @@ void FrontendViewerWait(Frontend& f, const ViewerWait& wait) {
 WaitOutcome FrontendPoll(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
-      return HeadlessPoll(f.headless);
-    case FrontendKind::Terminal:
-      return TerminalPoll(f.terminal);
-    case FrontendKind::Window:
-      return WindowPoll(f.window);
-    case FrontendKind::Web:
-      break;  // the web player only
     case FrontendKind::Export:
       return HeadlessPoll(f.headless);
+    case FrontendKind::Terminal:
+      if constexpr (kProgram) return TerminalPoll(f.terminal);
+      break;
+    case FrontendKind::Window:
+      if constexpr (kProgram) return WindowPoll(f.window);
+      break;
+    case FrontendKind::Web:
+      if constexpr (kWebPlayer) return WebPoll(f.web);
+      break;
   }
   return {};
 }
@@ -91,12 +114,12 @@ void FrontendSuspend(Frontend& f) {
     case FrontendKind::Export:
       return;  // nothing on screen to give back
     case FrontendKind::Terminal:
-      TerminalSuspend(f.terminal);
+      if constexpr (kProgram) TerminalSuspend(f.terminal);
       return;
     case FrontendKind::Window:
       return;  // the command runs in the terminal the show started from
     case FrontendKind::Web:
-      break;  // the web player only
+      return;  // a page never runs commands
   }
 }
 
@@ -104,15 +127,14 @@ void FrontendResume(Frontend& f) {
   switch (f.kind) {
     case FrontendKind::Headless:
     case FrontendKind::Export:
+    case FrontendKind::Web:
       return;
     case FrontendKind::Terminal:
-      TerminalResume(f.terminal);
+      if constexpr (kProgram) TerminalResume(f.terminal);
       return;
     case FrontendKind::Window:
-      WindowResume(f.window);
+      if constexpr (kProgram) WindowResume(f.window);
       return;
-    case FrontendKind::Web:
-      break;  // the web player only
   }
 }
 
@@ -124,9 +146,8 @@ bool FrontendRealClock(const Frontend& f) {
       return false;  // the virtual clock
     case FrontendKind::Terminal:
     case FrontendKind::Window:
-      return true;
     case FrontendKind::Web:
-      break;  // the web player only
+      return true;
   }
   return true;
 }
@@ -138,9 +159,8 @@ bool FrontendIsInteractive(const Frontend& f) {
       return false;
     case FrontendKind::Terminal:
     case FrontendKind::Window:
-      return true;
     case FrontendKind::Web:
-      break;  // the web player only
+      return true;
   }
   return false;
 }
@@ -151,11 +171,13 @@ RunAnswer FrontendAskRun(Frontend& f, std::string_view command) {
     case FrontendKind::Export:
       return RunAnswer::Skip;  // nobody to ask
     case FrontendKind::Terminal:
-      return TerminalAskRun(f.terminal, command);
+      if constexpr (kProgram) return TerminalAskRun(f.terminal, command);
+      break;
     case FrontendKind::Window:
-      return WindowAskRun(f.window, command);
+      if constexpr (kProgram) return WindowAskRun(f.window, command);
+      break;
     case FrontendKind::Web:
-      break;  // the web player only
+      return RunAnswer::Skip;  // RUN lines are skipped in a page
   }
   return RunAnswer::Skip;
 }
@@ -166,13 +188,13 @@ void FrontendClose(Frontend& f) {
     case FrontendKind::Export:
       return;  // the frames file, and the export's file, belong to the caller
     case FrontendKind::Terminal:
-      TerminalClose(f.terminal);
+      if constexpr (kProgram) TerminalClose(f.terminal);
       return;
     case FrontendKind::Window:
-      WindowClose(f.window);
+      if constexpr (kProgram) WindowClose(f.window);
       return;
     case FrontendKind::Web:
-      break;  // the web player only
+      return;  // the page stays as it is; its end card follows the show's end
   }
 }
 
@@ -181,13 +203,16 @@ bool FrontendPlaysAudio(const Frontend& f) {
     case FrontendKind::Headless:
       return false;  // nobody listens; --wav is written beside the frontend
     case FrontendKind::Export:
-      return ExportTakesAudio(f.exporter);  // a video's sound track
+      if constexpr (kProgram) return ExportTakesAudio(f.exporter);  // a video's sound track
+      return false;
     case FrontendKind::Terminal:
       return f.terminal.audio.open;
     case FrontendKind::Window:
       return f.window.audio.open;
     case FrontendKind::Web:
-      break;  // the web player only
+      // The page takes every block; it plays them once the viewer's first
+      // key or click has let it start its audio.
+      return true;
   }
   return false;
 }
@@ -197,16 +222,17 @@ void FrontendPlayAudio(Frontend& f, const int16_t* samples, size_t count) {
     case FrontendKind::Headless:
       return;
     case FrontendKind::Export:
-      ExportAudio(f.exporter, samples, count);
+      if constexpr (kProgram) ExportAudio(f.exporter, samples, count);
       return;
     case FrontendKind::Terminal:
-      AudioDeviceQueue(f.terminal.audio, samples, count);
+      if constexpr (kProgram) AudioDeviceQueue(f.terminal.audio, samples, count);
       return;
     case FrontendKind::Window:
-      AudioDeviceQueue(f.window.audio, samples, count);
+      if constexpr (kProgram) AudioDeviceQueue(f.window.audio, samples, count);
       return;
     case FrontendKind::Web:
-      break;  // the web player only
+      if constexpr (kWebPlayer) WebPlayAudio(f.web, samples, count);
+      return;
   }
 }
 

@@ -17,7 +17,7 @@
 namespace textshow {
 
 // Web is the page of the web player (built to WebAssembly, where the
-// terminal and the window are not: frontend_web.cpp is its interface).
+// terminal, the window and export are not built).
 enum class FrontendKind : uint8_t { Headless, Terminal, Window, Web, Export };
 
 struct Frontend {

@@ -21,12 +21,17 @@ namespace {
 // clang-format off
 EM_JS(double, web_now_ms, (), { return performance.now(); });
 
-EM_JS(void, web_draw, (const uint8_t* rgb, int width, int height, const uint16_t* cells, int cursorRow,
-                       int cursorColumn, int cursorVisible, int border, int mouseX, int mouseY, int mouseVisible), {
-  Module.textshow.draw(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height,
+// The picture's pixels (RGBA, width x height) of which the rectangle x, y,
+// w, h changed since the last draw, the frame it shows, and the moment
+// (performance.now) the show presented it.
+EM_JS(void, web_draw, (double atMs, const uint32_t* rgba, int width, int height, int x, int y, int w, int h,
+                       const uint16_t* cells, int cursorRow, int cursorColumn, int cursorVisible, int border,
+                       int mouseX, int mouseY, int mouseVisible), {
+  Module.textshow.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                       {x: x, y: y, width: w, height: h},
                        HEAPU16.slice(cells >> 1, (cells >> 1) + 2000),
                        {cursorRow: cursorRow, cursorColumn: cursorColumn, cursorVisible: !!cursorVisible,
-                        border: border, mouseX: mouseX, mouseY: mouseY, mouseVisible: !!mouseVisible});
+                        border: border, mouseX: mouseX, mouseY: mouseY, mouseVisible: !!mouseVisible}, atMs);
 });
 
 // Sleeps ms milliseconds (Infinity: until input) or until the page has
@@ -60,12 +65,61 @@ EM_JS(void, web_audio, (const int16_t* samples, int count), {
 // The kinds of event the page queues (page.js names the same numbers).
 enum PageEvent { kPageKey = 1, kPageMove = 2, kPagePress = 3, kPageRelease = 4, kPageClose = 5 };
 
+// Draws the frame on the canvas: only the cells that look different from
+// the last picture (and the margin when its colour changed) are drawn
+// again and handed over, so a step that changes a few cells costs a few
+// cells.
 void Draw(WebState& w, int64_t now) {
   w.shownPhase = BlinkPhaseAt(now);
-  RasterizePictureInto(w.frame, w.shownPhase, w.image);
   const Frame& f = w.frame;
-  web_draw(w.image.rgb.data(), w.image.width, w.image.height, f.cells.data(), f.cursorRow, f.cursorColumn,
-           f.cursorVisible, f.border, f.mouseX, f.mouseY, f.mouseVisible);
+  constexpr size_t kPixels = static_cast<size_t>(kPictureWidth) * kPictureHeight;
+  if (w.indexed.size() != kPixels) {
+    w.indexed.assign(kPixels, 0);
+    w.rgba.assign(kPixels, 0);
+    w.drawn.clear();
+    w.shownBorder = -1;
+  }
+  int x0 = kPictureWidth, y0 = kPictureHeight, x1 = 0, y1 = 0;  // what changed, pixels
+  int border = f.mono ? 0 : f.border & 15;
+  bool whole = border != w.shownBorder;
+  if (whole) {
+    for (int y = 0; y < kPictureHeight; ++y)
+      for (int x = 0; x < kPictureWidth; ++x)
+        if (y < kBorderHeight || y >= kBorderHeight + kRasterHeight || x < kBorderWidth ||
+            x >= kBorderWidth + kRasterWidth)
+          w.indexed[static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x)] = static_cast<uint8_t>(border);
+    w.shownBorder = border;
+    x0 = y0 = 0;
+    x1 = kPictureWidth;
+    y1 = kPictureHeight;
+  }
+  std::vector<uint32_t> before = w.drawn;
+  RasterizeIndexedInto(f, w.shownPhase, w.drawn, w.indexed.data(), kPictureWidth, kBorderWidth, kBorderHeight);
+  // Palette index to the canvas's pixel: red in the low byte, opaque.
+  uint32_t colors[16];
+  for (int i = 0; i < 16; ++i) {
+    uint32_t c = VgaColor(i);
+    colors[i] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+  }
+  auto convert = [&](int x, int y, int width, int height) {
+    for (int line = y; line < y + height; ++line) {
+      const uint8_t* from = w.indexed.data() + static_cast<size_t>(line) * kPictureWidth + x;
+      uint32_t* to = w.rgba.data() + static_cast<size_t>(line) * kPictureWidth + x;
+      for (int i = 0; i < width; ++i) to[i] = colors[from[i] & 15];
+    }
+  };
+  if (whole) convert(0, 0, kPictureWidth, kPictureHeight);  // the margin changed: all of it
+  for (int i = 0; i < kFrameCells; ++i) {
+    if (!before.empty() && before[static_cast<size_t>(i)] == w.drawn[static_cast<size_t>(i)]) continue;
+    int x = kBorderWidth + i % kFrameColumns * kCellWidth, y = kBorderHeight + i / kFrameColumns * kCellHeight;
+    if (!whole) convert(x, y, kCellWidth, kCellHeight);
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x + kCellWidth);
+    y1 = std::max(y1, y + kCellHeight);
+  }
+  web_draw(w.originMs + static_cast<double>(now) / 1e6, w.rgba.data(), kPictureWidth, kPictureHeight, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0),
+           f.cells.data(), f.cursorRow, f.cursorColumn, f.cursorVisible, f.border, f.mouseX, f.mouseY, f.mouseVisible);
   w.shown = true;
   w.pointerMoved = false;
 }
@@ -132,6 +186,7 @@ void TakeEvents(WebState& w, std::vector<InputEvent>& out) {
 void WebOpen(WebState& w) {
   w.originMs = web_now_ms();
   w.shown = false;
+  w.indexed.clear();  // a new run draws the whole picture again
   w.mouseX = w.mouseY = -1;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "frontends/frame.h"
 #include "frontends/raster.h"
@@ -20,7 +21,10 @@ struct WebState {
   Frame frame;                  // what the canvas shows
   bool shown = false;           // a frame was drawn
   BlinkPhase shownPhase;
-  RgbImage image;               // the picture, 792 x 440
+  std::vector<uint8_t> indexed;  // the picture as palette indices, 792 x 440
+  std::vector<uint32_t> drawn;   // how each cell was drawn there (RasterizeIndexedInto)
+  int shownBorder = -1;          // the margin's palette index drawn there, -1: none yet
+  std::vector<uint32_t> rgba;    // the picture as the canvas takes its pixels
   int mouseX = -1;              // the pointer's last position reported, mouse units
   int mouseY = -1;
   bool pointerMoved = false;    // the shown pointer moved since the canvas was drawn

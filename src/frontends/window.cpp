@@ -27,20 +27,6 @@ constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kFineSleepNs = 2 * kNsPerMs;
 // The longest SDL wait between two looks for a signal that ends the run.
 constexpr int kSignalLookMs = 100;
-// Pictures use at most this share of the processor (1 / kPictureShare):
-// where drawing is dear (a software rasterizer), fewer pictures are shown.
-constexpr int64_t kPictureShare = 12;
-// A picture never waits longer than this for a wait long enough to hold
-// it: it is then shown even if the show's next step becomes late (the
-// chain of deadlines makes up for it).
-constexpr int64_t kLongestHoldNs = 200 * kNsPerMs;
-
-int64_t ProcessCpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 
 // How far an aspect of scaleX : scaleY is from 4:3, as |ln(ratio)|: the
 // picture is 792 x 440 pixels of aspect 20:27, so equal factors show it
@@ -94,107 +80,24 @@ constexpr KeyCode kKeypad[] = {
 };
 
 void OutputSize(WindowState& w, int& width, int& height) {
-  if (SDL_GetRendererOutputSize(w.renderer, &width, &height) != 0 || width <= 0 || height <= 0)
-    SDL_GetWindowSize(w.window, &width, &height);
+  SDL_GetWindowSizeInPixels(w.window, &width, &height);
+  if (width <= 0 || height <= 0) SDL_GetWindowSize(w.window, &width, &height);
 }
 
-// Draws the picture into the layout's rectangle: at whole factors with
-// nearest pixels, or, for smooth scaling, first to whole factors at least
-// as large as the target and from there linearly down, which keeps the
-// pixels sharp without making them uneven.
-void DrawPicture(WindowState& w, const PictureLayout& layout) {
-  SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
-  if (layout.scaleX > 0) {
-    SDL_RenderCopy(w.renderer, w.picture, nullptr, &target);
-    return;
-  }
-  int fx = std::max(1, (layout.width + kPictureWidth - 1) / kPictureWidth);
-  int fy = std::max(1, (layout.height + kPictureHeight - 1) / kPictureHeight);
-  int pw = fx * kPictureWidth, ph = fy * kPictureHeight;
-  if (w.prescaled && (w.prescaledWidth != pw || w.prescaledHeight != ph)) {
-    SDL_DestroyTexture(w.prescaled);
-    w.prescaled = nullptr;
-  }
-  if (!w.prescaled && SDL_RenderTargetSupported(w.renderer)) {
-    w.prescaled = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
-    if (w.prescaled) {
-      SDL_SetTextureScaleMode(w.prescaled, SDL_ScaleModeLinear);
-      w.prescaledWidth = pw;
-      w.prescaledHeight = ph;
-    }
-  }
-  if (w.prescaled && SDL_SetRenderTarget(w.renderer, w.prescaled) == 0) {
-    SDL_RenderCopy(w.renderer, w.picture, nullptr, nullptr);
-    SDL_SetRenderTarget(w.renderer, nullptr);
-    SDL_RenderCopy(w.renderer, w.prescaled, nullptr, &target);
-    return;
-  }
-  SDL_RenderCopy(w.renderer, w.picture, nullptr, &target);
-}
-
-void Render(WindowState& w, int64_t now) {
-  int64_t wallBefore = MonotonicNs(), cpuBefore = ProcessCpuNs();
-  BlinkPhase phase = BlinkPhaseAt(now);
-  RasterizePictureInto(w.frame, phase, w.image);
-  SDL_UpdateTexture(w.picture, nullptr, w.image.rgb.data(), kPictureWidth * 3);
-  int width = 0, height = 0;
-  OutputSize(w, width, height);
-  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(w.renderer);
-  DrawPicture(w, LayoutPicture(width, height, w.integerScale));
-  SDL_RenderPresent(w.renderer);
-  // One pointer on the screen: the system's is hidden while the show's
-  // text pointer is drawn.
+// Hands w.frame to the painter, and keeps one pointer on the screen: the
+// system's is hidden while the show's text pointer is drawn.
+void ShowFrame(WindowState& w) {
+  if (w.painter) PainterShow(*w.painter, w.frame);
   bool wantSystemCursor = !w.frame.mouseVisible;
   if (wantSystemCursor != w.systemCursorShown) {
     SDL_ShowCursor(wantSystemCursor ? SDL_ENABLE : SDL_DISABLE);
     w.systemCursorShown = wantSystemCursor;
   }
-  w.shownPhase = phase;
-  w.lastPresentNs = now;
-  w.dirty = false;
-  w.pictureWallNs = (w.pictureWallNs * 3 + (MonotonicNs() - wallBefore)) / 4;
-  w.pictureCpuNs = (w.pictureCpuNs * 3 + (ProcessCpuNs() - cpuBefore)) / 4;
 }
 
-// When the processor share of pictures allows the next one.
-int64_t PictureAllowedNs(const WindowState& w) {
-  return w.lastPresentNs + std::max(w.refreshNs, w.pictureCpuNs * kPictureShare);
-}
-
-// Whether a picture drawn at `now` would be done before the show's next
-// step is due at deadlineNs, or has waited long enough to be drawn anyway.
-bool PictureFits(const WindowState& w, int64_t now, int64_t deadlineNs) {
-  return deadlineNs == kNoDeadline || deadlineNs - now >= w.pictureWallNs || now - w.lastPresentNs >= kLongestHoldNs;
-}
-
-void NoteBlinking(WindowState& w) {
-  w.blinkingText = FrameHasBlinkingText(w.frame);
-  w.blinkingCursor = FrameShowsCursor(w.frame);
-}
-
-// Redraws when the frame is waiting to be shown (or the phase of something
-// blinking on it has changed), a refresh has passed since the last
-// picture, the pictures' share of the processor allows one, and the
-// picture is done before the show's next step is due at deadlineNs.
-void RefreshIfDue(WindowState& w, int64_t now, int64_t deadlineNs = kNoDeadline) {
-  BlinkPhase phase = BlinkPhaseAt(now);
-  if ((w.blinkingText && phase.textOn != w.shownPhase.textOn) ||
-      (w.blinkingCursor && phase.cursorOn != w.shownPhase.cursorOn))
-    w.dirty = true;
-  if (w.dirty && now >= PictureAllowedNs(w) && PictureFits(w, now, deadlineNs)) Render(w, now);
-}
-
-// The next moment before deadlineNs at which RefreshIfDue may have
-// something to do.
-int64_t NextRefreshNs(const WindowState& w, int64_t now, int64_t deadlineNs = kNoDeadline) {
-  int64_t at = kNoDeadline;
-  if (w.dirty) {
-    at = std::max(now, PictureAllowedNs(w));
-    if (!PictureFits(w, at, deadlineNs)) at = std::max(at, w.lastPresentNs + kLongestHoldNs);
-  }
-  if (w.blinkingText || w.blinkingCursor) at = std::min(at, NextBlinkChangeNs(now));
-  return at;
+// Asks the painter to draw the whole window again.
+void Redraw(WindowState& w) {
+  if (w.painter) PainterRedraw(*w.painter);
 }
 
 void ReportMouse(WindowState& w, int windowX, int windowY, std::vector<InputEvent>& out) {
@@ -218,8 +121,7 @@ void ReportMouse(WindowState& w, int windowX, int windowY, std::vector<InputEven
   if (w.frame.mouseVisible) {
     w.frame.mouseX = std::clamp(x, 0, (kFrameColumns - 1) * 8);
     w.frame.mouseY = std::clamp(y, 0, (kFrameRows - 1) * 8);
-    NoteBlinking(w);
-    w.dirty = true;
+    ShowFrame(w);
   }
 }
 
@@ -313,7 +215,7 @@ void ToggleFullScreen(WindowState& w) {
     w.fullscreenByHand = false;
   }
   FollowServerSize(w);
-  w.dirty = true;
+  Redraw(w);
 }
 
 void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& out) {
@@ -332,7 +234,7 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           FollowServerSize(w);
-          w.dirty = true;
+          Redraw(w);
           return;
         default:
           return;
@@ -374,9 +276,12 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
   }
 }
 
+// Handles the events that have arrived, and shows a picture the painter
+// left for this thread.
 void PumpEvents(WindowState& w, std::vector<InputEvent>& out) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(w, e, out);
+  if (w.painter) PainterHandOver(*w.painter);
 }
 
 // The RUN question's box: 76 columns wide from column 3, the text inside
@@ -413,9 +318,7 @@ bool ReportPendingClose(WindowState& w, std::vector<InputEvent>& out) {
 
 void ShowPage(WindowState& w, const Frame& f) {
   w.frame = f;
-  NoteBlinking(w);
-  w.dirty = true;
-  Render(w, WindowNow(w));
+  ShowFrame(w);
 }
 
 }  // namespace
@@ -553,7 +456,7 @@ Frame RunQuestionFrame(const Frame& page, std::string_view command) {
 }
 
 RunAnswer WindowAskRun(WindowState& w, std::string_view command) {
-  if (!w.window || !w.renderer) return RunAnswer::Skip;
+  if (!w.window || !w.painter) return RunAnswer::Skip;
   // What arrived before the question does not answer it; only a close
   // counts.
   std::vector<InputEvent> before;
@@ -568,12 +471,9 @@ RunAnswer WindowAskRun(WindowState& w, std::string_view command) {
     // The question's own wait: WindowWait would report a pending close.
     WaitOutcome out;
     while (out.events.empty() && !EndSignalPending()) {
-      int64_t now = WindowNow(w);
-      RefreshIfDue(w, now);
-      int64_t wake = NextRefreshNs(w, now);
       SDL_Event e;
-      int64_t ms = wake == kNoDeadline ? kSignalLookMs : std::clamp<int64_t>((wake - now) / kNsPerMs, 1, kSignalLookMs);
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) HandleEvent(w, e, out.events);
+      if (SDL_WaitEventTimeout(&e, kSignalLookMs)) HandleEvent(w, e, out.events);
+      if (w.painter) PainterHandOver(*w.painter);
     }
     if (EndSignalPending()) answer = RunAnswer::Skip;  // the run ends
     // The events that come with the answer go with it.
@@ -643,54 +543,44 @@ bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error
     return false;
   }
   SDL_SetWindowMinimumSize(w.window, kPictureWidth / 4, kPictureHeight / 4);
-  // No vsync: presenting must never hold up the emulated PC's clock; the
-  // console presents at most 60 times a second and WindowPresent no more
-  // than once a display refresh.
-  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!w.renderer) {
-    error = SDL_GetError();
-    WindowClose(w);
-    return false;
-  }
-  w.picture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
-                                kPictureHeight);
-  if (!w.picture) {
-    error = SDL_GetError();
-    WindowClose(w);
-    return false;
-  }
-  SDL_SetTextureScaleMode(w.picture, SDL_ScaleModeNearest);
+  w.painter = std::make_shared<WindowPainter>();
+  WindowPainter& p = *w.painter;
+  p.window = w.window;
+  p.integerScale = w.integerScale;
+  // Where the window surface is the system's own (X11's shared memory
+  // images, the screenless drivers), the painter's thread shows its
+  // pictures itself; elsewhere SDL makes the surface a texture of a
+  // renderer, which belongs to this thread, and the pictures are handed
+  // over to it.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  p.presentsItself = driver == "x11" || driver == "offscreen" || driver == "dummy";
+  if (p.presentsItself) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  p.wakeEvent = SDL_RegisterEvents(1);
   SDL_DisplayMode mode{};
   int display = SDL_GetWindowDisplayIndex(w.window);
   if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
-    w.refreshNs = 1000000000 / mode.refresh_rate;
+    p.refreshNs = 1000000000 / mode.refresh_rate;
   SDL_StartTextInput();
   AudioDeviceOpenQuietly(w.audio);  // no sound device leaves the show silent
   w.originNs = MonotonicNs();
+  p.originNs = w.originNs;
   w.frame = Frame{};
-  NoteBlinking(w);
-  w.dirty = true;
-  // Shown only now: a renderer may have had SDL create the window anew.
   SDL_ShowWindow(w.window);
-  Render(w, WindowNow(w));
+  PainterStart(p);
+  ShowFrame(w);
   return true;
 }
 
 void WindowClose(WindowState& w) {
   AudioDeviceClose(w.audio);
-  if (w.prescaled) SDL_DestroyTexture(w.prescaled);
-  if (w.picture) SDL_DestroyTexture(w.picture);
-  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.painter) PainterStop(*w.painter);
+  w.painter.reset();
   if (w.window) SDL_DestroyWindow(w.window);
-  w.prescaled = nullptr;
-  w.picture = nullptr;
-  w.renderer = nullptr;
   w.window = nullptr;
   // SDL's video subsystem stays up until the process ends (the window is
-  // gone, nothing else is held): quitting it unloads the system's GL
-  // driver, which leaves the allocations it never freed without an owner
-  // for the leak checker of sanitizer builds.
+  // gone, nothing else is held): quitting it unloads the system's
+  // drivers, which leaves the allocations they never freed without an
+  // owner for the leak checker of sanitizer builds.
 }
 
 int64_t WindowNow(WindowState& w) { return MonotonicNs() - w.originNs; }
@@ -708,40 +598,32 @@ void WindowPresent(WindowState& w, const Frame& frame) {
     }
     SDL_SetWindowTitle(w.window, title.c_str());
   }
-  // Drawn in the wait that follows, which knows how long it may take.
   w.frame = frame;
-  NoteBlinking(w);
-  w.dirty = true;
+  ShowFrame(w);
 }
 
 WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch) {
   WaitOutcome out;
-  if (deadlineNs == kNoDeadline && ReportPendingClose(w, out.events)) {
-    RefreshIfDue(w, WindowNow(w));
-    return out;
-  }
+  if (deadlineNs == kNoDeadline && ReportPendingClose(w, out.events)) return out;
   while (true) {
     PumpEvents(w, out.events);
     int64_t now = WindowNow(w);
-    RefreshIfDue(w, now, deadlineNs);
     if (!out.events.empty() || now >= deadlineNs || EndSignalPending()) return out;
     if (watch && FileWatchChanged(*watch, MonotonicNs())) {
       out.end = WaitEnd::FilesChanged;
       return out;
     }
-    int64_t wake = std::min(deadlineNs, NextRefreshNs(w, now, deadlineNs));
-    if (wake == kNoDeadline) {
+    if (deadlineNs == kNoDeadline) {
       // SDL's wait need not wake for a signal: a waiting show looks for
       // one a few times a second.
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, kSignalLookMs)) HandleEvent(w, e, out.events);
       continue;
     }
-    int64_t left = wake - now;
-    if (left <= 0) continue;
+    int64_t left = deadlineNs - now;
     if (left <= kFineSleepNs) {
       // The last moments on the clock: SDL's timeout counts milliseconds.
-      SleepUntilMonotonic(w.originNs + wake);
+      SleepUntilMonotonic(w.originNs + deadlineNs);
       continue;
     }
     int64_t ms = std::min<int64_t>((left - kFineSleepNs / 2) / kNsPerMs, kSignalLookMs);
@@ -754,17 +636,12 @@ WaitOutcome WindowPoll(WindowState& w) {
   WaitOutcome out;
   ReportPendingClose(w, out.events);
   PumpEvents(w, out.events);
-  RefreshIfDue(w, WindowNow(w));
   return out;
 }
 
-void WindowResume(WindowState& w) {
-  w.dirty = true;
-  RefreshIfDue(w, WindowNow(w));
-}
+void WindowResume(WindowState& w) { Redraw(w); }
 
 }  // namespace textshow
-
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds: SDL's video start-up opens a D-Bus connection whose
 // memory libdbus keeps to the end of the process; the leak checker is told

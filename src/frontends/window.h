@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,9 @@
 #include "frontends/frame.h"
 #include "frontends/pc_keys.h"
 #include "frontends/raster.h"
+#include "frontends/window_painter.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace textshow {
 
@@ -81,11 +81,6 @@ struct WindowState {
   SDL_Window* window = nullptr;
   std::string title;                 // as opened; the page's label follows it
   std::array<char, 40> titleLabel{};
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* picture = nullptr;    // the 792 x 440 picture
-  SDL_Texture* prescaled = nullptr;  // the picture at whole factors, for smooth scaling
-  int prescaledWidth = 0;
-  int prescaledHeight = 0;
   bool integerScale = false;
   bool fullscreen = false;
   // Full screen made by moving and sizing the window over the display,
@@ -94,20 +89,10 @@ struct WindowState {
   int windowedX = 0, windowedY = 0;  // the window's place and size before full screen
   int windowedWidth = 0, windowedHeight = 0;
   int64_t originNs = 0;              // CLOCK_MONOTONIC when the window opened
-  int64_t refreshNs = 16666667;      // one refresh of the display
   Frame frame;                       // what the window shows
-  bool blinkingText = false;         // frame has text that blinks
-  bool blinkingCursor = false;       // frame shows the cursor
-  bool dirty = true;                 // the window does not show frame yet
-  BlinkPhase shownPhase;
-  int64_t lastPresentNs = INT64_MIN / 2;
-  // What a picture costs, smoothed over the last ones: the time it takes
-  // and the processor time it uses (with a software rasterizer, on all its
-  // threads). Pictures come no more often than that share allows, and only
-  // in waits long enough to hold one.
-  int64_t pictureWallNs = 0;
-  int64_t pictureCpuNs = 0;
-  RgbImage image;
+  // Draws and shows the pictures on a thread of its own (shared by a copy
+  // of the state, as the window is).
+  std::shared_ptr<WindowPainter> painter;
   uint8_t buttons = 0;               // mouse buttons held, PC bits
   int mouseX = -1;                   // the last position reported, mouse units
   int mouseY = -1;
@@ -121,11 +106,9 @@ struct WindowState {
   AudioDevice audio;
 };
 
-// Opens the window (SDL's video subsystem and a renderer). On failure
-// returns false with the reason.
-// Opens the window; false with the reason ("no display" where there is
-// none: SDL's drivers without a screen are taken only when SDL_VIDEODRIVER
-// names them).
+// Opens the window (SDL's video subsystem and the painter's thread);
+// false with the reason ("no display" where there is none: SDL's drivers
+// without a screen are taken only when SDL_VIDEODRIVER names them).
 bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error);
 
 // Whether an SDL video driver shows nothing on any screen.
@@ -138,15 +121,17 @@ void WindowClose(WindowState& w);
 // Nanoseconds since the window opened, on CLOCK_MONOTONIC.
 int64_t WindowNow(WindowState& w);
 
-// Shows the frame: at once, or at the next refresh of the display when the
-// last one was presented less than a refresh ago.
+// Shows the frame: hands it to the painter's thread and returns at once
+// (the picture comes at the painter's next chance; a frame replaced before
+// then is never drawn).
 void WindowPresent(WindowState& w, const Frame& frame);
 
 // Sleeps in the window's event wait until deadlineNs (kNoDeadline: until
-// input) or until input arrives, redrawing when the blink phase changes or
-// a deferred frame is due. Spends no CPU while nothing happens. With a
-// watch, a change to a watched file ends the wait as FilesChanged (looked
-// for each time the wait wakes, at least ten times a second).
+// input) or until input arrives; pictures are drawn meanwhile on the
+// painter's thread, so the wait ends on its deadline whatever they cost.
+// Spends no CPU while nothing happens. With a watch, a change to a watched
+// file ends the wait as FilesChanged (looked for each time the wait wakes,
+// at least ten times a second).
 WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch = nullptr);
 
 // The input that has arrived, without waiting.

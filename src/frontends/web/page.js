@@ -15,10 +15,6 @@
   var stage = document.getElementById("stage");
   var canvas = document.getElementById("screen");
   var context = canvas.getContext("2d", { alpha: false });
-  var image = context.createImageData(canvas.width, canvas.height);
-  // The picture's pixels as 32-bit words (little-endian: red in the low
-  // byte, opaque alpha in the high one).
-  var pixels32 = new Uint32Array(image.data.buffer);
   var card = document.getElementById("card");
   var cardTitle = document.getElementById("card-title");
   var cardMessage = document.getElementById("card-message");
@@ -45,15 +41,19 @@
     viewerWaits: 0,        // waits for the viewer begun
     viewerWaitTimes: [],   // with "test": performance.now() when each began
     viewerWakeTimes: [],   // with "test": when input ended each
+    firstPresentTimes: [], // with "test": when the show presented its first picture after each
     sleeping: false,
     wakes: 0,              // times a wait was woken
     cells: null,           // the shown frame's cells (character | attribute << 8)
     frame: null,           // its cursor, border and mouse pointer
     samples: 0,            // samples the player handed over
     audioState: "none",
+    audioSuspends: 0,      // times the page suspended its silent audio
+    blocksScheduled: 0,    // blocks of samples given to the audio context
   };
 
   var queue = [];
+  var awaitingPresent = false;  // with "test": no picture presented since input ended a wait for the viewer
   var pendingWake = null;
   var timer = 0;
   var recorded = [];
@@ -85,6 +85,15 @@
 
   // --- Waking the player ----------------------------------------------
 
+  // A timer's wake-up reaches the player through a message: the browser
+  // holds a timer set from a timer's callback (as each wait's is, when the
+  // waits follow each other) to at least 4 ms once such timers nest, and a
+  // message's task starts that count afresh. Timers count whole
+  // milliseconds, so a wait's is rounded up and never wakes it early.
+  var sleepNumber = 0;
+  var channel = new MessageChannel();
+  channel.port1.onmessage = function (e) { if (e.data === sleepNumber) wake(); };
+
   function wake() {
     if (!pendingWake) return;
     var resume = pendingWake;
@@ -98,7 +107,10 @@
 
   function push(event) {
     if (!state.running) return;
-    if (testing && pendingWake && state.waitingForViewer) state.viewerWakeTimes.push(performance.now());
+    if (testing && pendingWake && state.waitingForViewer) {
+      state.viewerWakeTimes.push(performance.now());
+      awaitingPresent = true;
+    }
     var last = queue[queue.length - 1];
     if (event.kind === MOVE && last && last.kind === MOVE) queue[queue.length - 1] = event;
     else if (queue.length < MAX_QUEUED) queue.push(event);
@@ -114,9 +126,21 @@
   var runOriginMs = 0;       // performance.now() at the run's start
   var LATENCY = 0.06;        // seconds after their machine time that samples sound
 
+  // The context is suspended once nothing has been heard for IDLE_MS (a
+  // running context keeps the browser's audio thread rendering silence; the
+  // pause keeps the rests between notes from restarting the device), and
+  // resumed by the first block that sounds; blocks that come while it
+  // resumes wait for it.
+  var IDLE_MS = 1000;
+  var idleTimer = 0;
+  var audioIdle = false;     // suspended by the page, not by the browser
+  var resuming = false;
+  var resumeQueue = [];
+  var lastSource = null;     // the block scheduled last
+
   function startAudio() {
     if (audio) {
-      if (audio.state === "suspended") audio.resume();
+      if (audio.state === "suspended" && !audioIdle && !resuming) audio.resume();
       return;
     }
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -133,9 +157,58 @@
     audioNext = 0;
   }
 
+  function silent(samples) {
+    for (var i = 0; i < samples.length; i++) if (samples[i] !== 0) return false;
+    return true;
+  }
+
+  function idleAudio() {
+    if (!audio || audio.state !== "running" || resuming || audioNext > audio.currentTime) return;
+    audioIdle = true;
+    state.audioSuspends++;
+    audio.suspend();
+  }
+
+  // One timer for a stretch of silence, however many silent blocks come.
+  function idleSoon() {
+    if (idleTimer) return;
+    idleTimer = setTimeout(function () { idleTimer = 0; idleAudio(); }, IDLE_MS);
+  }
+
+  function wakeAudio() {
+    audioIdle = false;
+    resuming = true;
+    audio.resume().then(function () {
+      resuming = false;
+      syncAudio();
+      var blocks = resumeQueue;
+      resumeQueue = [];
+      blocks.forEach(function (b) { schedule(b.samples, b.first); });
+    });
+  }
+
   function playBlock(samples, firstSample) {
     state.audioState = audio ? audio.state : "none";
-    if (!audio || audio.state !== "running") return;
+    if (!audio) return;
+    var quiet = silent(samples);
+    if (audioIdle || resuming) {
+      if (quiet && !resuming) return;
+      if (!resuming) wakeAudio();
+      resumeQueue.push({ samples: samples, first: firstSample });
+      return;
+    }
+    if (audio.state !== "running") return;
+    // Silence need not be scheduled: the context plays it between blocks.
+    if (quiet) {
+      if (!lastSource) idleSoon();
+      return;
+    }
+    schedule(samples, firstSample);
+  }
+
+  function schedule(samples, firstSample) {
+    clearTimeout(idleTimer);
+    idleTimer = 0;
     var at = audioBase + firstSample / RATE;
     var now = audio.currentTime;
     var length = samples.length / RATE;
@@ -148,6 +221,13 @@
     var source = audio.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.destination);
+    source.onended = function () {
+      if (source !== lastSource) return;
+      lastSource = null;
+      idleSoon();
+    };
+    lastSource = source;
+    state.blocksScheduled++;
     if (at < now) source.start(now, now - at); else source.start(at);
     audioNext = at + length;
   }
@@ -155,11 +235,18 @@
   // --- What the player calls ------------------------------------------
 
   var player = {
-    draw: function (rgb, width, height, cells, frame) {
+    // The picture's RGBA pixels (the player's memory, read at once), of
+    // which the rectangle changed has to reach the canvas, and the moment
+    // the show presented it.
+    draw: function (rgba, width, height, changed, cells, frame, presentedMs) {
       var began = performance.now();
-      for (var i = 0, j = 0, n = width * height * 3; i < n; i += 3, j++)
-        pixels32[j] = 0xff000000 | rgb[i + 2] << 16 | rgb[i + 1] << 8 | rgb[i];
-      context.putImageData(image, 0, 0);
+      if (awaitingPresent) {
+        state.firstPresentTimes.push(presentedMs);
+        awaitingPresent = false;
+      }
+      if (changed.width > 0 && changed.height > 0)
+        context.putImageData(new ImageData(rgba, width, height), 0, 0, changed.x, changed.y, changed.width,
+                             changed.height);
       state.drawMs += performance.now() - began;
       state.frames++;
       if (state.firstFrameMs < 0) state.firstFrameMs = performance.now();
@@ -170,8 +257,11 @@
       pendingWake = resume;
       state.sleeping = true;
       state.waitingForViewer = forViewer;
+      var number = ++sleepNumber;
       if (queue.length) { Promise.resolve().then(wake); return; }
-      if (ms !== Infinity) timer = setTimeout(wake, Math.max(0, ms));
+      if (ms === Infinity) return;
+      if (ms < 0.1) channel.port2.postMessage(number);
+      else timer = setTimeout(function () { channel.port2.postMessage(number); }, Math.ceil(ms));
     },
     viewerWait: function () {
       state.viewerWaits++;
@@ -277,6 +367,7 @@
   // and the benchmark.
   window.textshowPage = {
     state: function () { return state; },
+    audioState: function () { return audio ? audio.state : "none"; },
     cellsHex: function () {
       if (!state.cells) return "";
       var s = "";
