@@ -520,8 +520,15 @@ TEST(WindowOnXvfb, FrontendMapsMouseKeysAndCloseToPcInput) {
     EXPECT_EQ(keys[i].ascii, want[i].ascii) << "key " << i;
     EXPECT_EQ(keys[i].scan, want[i].scan) << "key " << i;
   }
+  // No window manager runs on this display: Alt+Enter made the window
+  // cover it by itself.
   EXPECT_TRUE(w.fullscreen);
-  EXPECT_TRUE(SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_TRUE(w.fullscreenByHand);
+  testing::WindowGeometry full;
+  EXPECT_TRUE(PollFor(kPatience, [&] {
+    log.Pump(w);
+    return testing::GetWindowGeometry(x, window, full) && full.width == 2048 && full.height == 1536;
+  })) << full.width << " x " << full.height;
 
   // The window's close button, as a window manager reports it.
   testing::SendCloseRequest(x, window);
