@@ -294,6 +294,10 @@ int main(int argc, char** argv) {
   };
   double tree = 0, task = 0, wakes = 0, blankTree = 0, blankTask = 0, blankWakes = 0;
   measure(tree, task, wakes);
+  std::string audioState;
+  if (auto v = Evaluate(b, "textshowPage.state().audioState + ', suspended by the page ' + "
+                           "textshowPage.state().audioSuspends + ' times'", error))
+    audioState = v->string;
   if (!Open(b, "/dev/null", "")) return 1;
   measure(blankTree, blankTask, blankWakes);
   bool cpuOk = task <= 1 && tree - blankTree <= 1;
@@ -301,6 +305,7 @@ int main(int argc, char** argv) {
   std::printf("waiting: the page's main thread %.3f %% of a core (the player woke %.0f times in 10 s); all of "
               "Chromium %.2f %%, with an empty page %.2f %%; target <= 1 %% %s\n",
               task, wakes, tree, blankTree, cpuOk ? "ok" : "OVER");
+  std::printf("the page's audio while waiting: %s\n", audioState.c_str());
 
   textshow::testing::StopBrowser(b);
   std::error_code ec;

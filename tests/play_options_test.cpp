@@ -122,6 +122,24 @@ TEST(PlayOptions, StopAfterWantsMilliseconds) {
   }
 }
 
+// --watch takes no value or =page; and plays no headless run.
+TEST(PlayOptions, WatchWantsNothingOrPage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--watch=later", "SHOW.EXE"}, "not --watch=later"},
+      {{"--watch=page", "--headless", "SHOW.EXE"}, "for the terminal and the window"},
+      {{"--watch", "--headless", "SHOW.EXE"}, "for the terminal and the window"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(c.args, out, err, false), 2) << c.args[0];
+    EXPECT_NE(err.str().find(c.error), std::string::npos) << c.args[0] << ": " << err.str();
+  }
+}
+
 TEST(PlayOptions, StatusFourSaysWhy) {
   struct Case {
     const char* name;

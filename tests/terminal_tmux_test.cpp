@@ -768,5 +768,29 @@ TEST(TerminalTmux, WatchPlaysTheShowAgainOnEverySave) {
   t.ExpectRestored();
 }
 
+// --watch=page: a save plays the show again from the last label it passed
+// (run to unseen), and from its start once that label is gone.
+TEST(TerminalTmux, WatchPageStartsAgainAtTheLastPage) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxShow t;
+  const std::filesystem::path script = t.dir.path / "SHOW.TXT";
+  auto pages = [](const std::string& second, const std::string& label) {
+    return CrLf({"COLOR 15,1", "CLS", ":PAGE ONE", "AT 5,10", "PRINT \"page one\"", "WAIT", label, "CLS",
+                 "AT 5,10", "PRINT \"" + second + "\"", "WAIT"});
+  };
+  WriteBytes(script, pages("page two", ":PAGE TWO"));
+  t.Start("", {"--watch=page", "--script", "SHOW.TXT"}, "", 100, 30, false);
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page one")) << t.Capture();
+  t.Keys("PgDn");
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page two")) << t.Capture();
+  WriteBytes(script, pages("page two, edited", ":PAGE TWO"));
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page two, edited")) << t.Capture();
+  // The label renamed: the page is gone, the show starts from its start.
+  WriteBytes(script, pages("page two, renamed", ":PAGE 2"));
+  ASSERT_TRUE(t.WaitForTextAt(kTop + 4, kLeft + 9, "page one")) << t.Capture();
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 0) << t.Capture();
+}
+
 }  // namespace
 }  // namespace textshow

@@ -194,6 +194,43 @@ TEST(WebBrowser, DriveFoldersPlayAsTheHeadlessRun) {
   }
 }
 
+// The page's audio context runs only while something is to be heard: it
+// is suspended once the notes have played out, and resumed by the next
+// note (a running context keeps the browser's audio thread busy).
+TEST(WebBrowser, AudioIsSuspendedWhileSilent) {
+  SKIP_WITHOUT_BROWSER();
+  testing::TempDir dir;
+  std::string script = "WAIT\r\nPLAY T180 L8 O3 C E G\r\nWAIT\r\nPLAY L8 C\r\nWAIT\r\n";
+  std::vector<uint8_t> carrier = PackCarrier(std::vector<uint8_t>(script.begin(), script.end()));
+  std::filesystem::path exe = dir.path / "TUNE.EXE";
+  testing::WriteBytes(exe, std::string(carrier.begin(), carrier.end()));
+  std::string output = (dir.path / "tune.html").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTextshow({"export", exe.string(), "-o", output, "--quiet"}, out, err, false), 0) << err.str();
+  PageInBrowser page;
+  ASSERT_TRUE(OpenPage(page, output)) << page.error;
+  Browser& b = page.browser;
+  std::string error;
+  auto waitFor = [&](const std::string& condition, const char* what) {
+    EXPECT_TRUE(testing::WaitUntilTrue(b, condition, std::chrono::seconds(20), error)) << what << ": " << error;
+  };
+  waitFor("textshowPage.state().waitingForViewer", "the first WAIT");
+  // The key lets the page start its audio; the notes play and then the
+  // context sleeps.
+  ASSERT_TRUE(testing::PressKey(b, " ", "Space", " ", 32, error)) << error;
+  waitFor("textshowPage.state().viewerWaits >= 2 && textshowPage.state().blocksScheduled > 0", "the first notes");
+  waitFor("textshowPage.state().audioSuspends >= 1 && textshowPage.audioState() === 'suspended'",
+          "suspended after the notes");
+  int scheduled = std::stoi(PageState(b, "blocksScheduled"));
+  ASSERT_TRUE(testing::PressKey(b, " ", "Space", " ", 32, error)) << error;
+  waitFor("textshowPage.state().blocksScheduled > " + std::to_string(scheduled) +
+              " && textshowPage.audioState() === 'running'",
+          "resumed for the next note");
+  waitFor("textshowPage.state().viewerWaits >= 3 && textshowPage.state().audioSuspends >= 2 && "
+          "textshowPage.audioState() === 'suspended'",
+          "suspended again");
+}
+
 // The notes of a recording: runs of samples louder than a small threshold,
 // as first and last sample, split where it stays quiet for a while.
 std::vector<std::pair<size_t, size_t>> Notes(const std::vector<int16_t>& s) {

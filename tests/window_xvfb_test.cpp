@@ -669,5 +669,41 @@ TEST(WindowOnXvfb, TitleFollowsThePageLabel) {
   EXPECT_TRUE(PollFor(kPatience, [&] { return testing::FindWindowByTitle(x, "textshow - SHOW.EXE - :PAGE TWO") != 0; }));
 }
 
+// --watch in the window: a carrier replaced by rename (as pack writes it)
+// plays again in the same window, pixel for pixel as a headless run of the
+// new show ends; Esc ends it.
+TEST(WindowOnXvfb, WatchPlaysTheNewShowInTheSameWindow) {
+  SKIP_WITHOUT_XVFB();
+  testing::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+  testing::XClient x;
+  ASSERT_TRUE(testing::XConnect(x, display.name));
+  auto script = [](const char* text) {
+    return CrLf({"COLOR 15,1", "CLS", "AT 5,10", std::string("PRINT \"") + text + "\"", "PAUSE"});
+  };
+  TempDir dir, next;
+  ShowRun one = RunShowIn(dir, script("the first show"), {"--no-mouse"});
+  ASSERT_EQ(one.status, 4) << one.err;
+  ShowRun two = RunShowIn(next, script("the second show"), {"--no-mouse"});
+  ASSERT_EQ(two.status, 4) << two.err;
+  const Frame page1 = FrameFromDump(one), page2 = FrameFromDump(two);
+  ASSERT_NE(page1.cells, page2.cells);
+
+  WindowedShow show;
+  ASSERT_NO_FATAL_FAILURE(StartWindowedShow(x, display, dir, show, {"--no-mouse", "--watch"}));
+  EXPECT_EQ(AwaitPicture(x, show.window, page1), 0) << "the first show";
+  std::filesystem::copy_file(next.path / "SHOW.EXE", dir.path / "SHOW.NEW");
+  std::filesystem::rename(dir.path / "SHOW.NEW", dir.path / "SHOW.EXE");
+  EXPECT_EQ(AwaitPicture(x, show.window, page2), 0) << "the second show, after the carrier was replaced";
+  EXPECT_EQ(testing::FindWindowByTitle(x, "textshow - SHOW.EXE"), show.window) << "a new window opened";
+
+  ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", show.Id()}, DisplayEnv(display)), 0);
+  ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Escape"}, DisplayEnv(display)), 0);
+  std::optional<int> status = testing::WaitProcess(show.pid, kPatience);
+  ASSERT_TRUE(status.has_value()) << "ESC did not end the show";
+  EXPECT_EQ(*status, 0) << testing::ReadText(show.output);
+}
+
 }  // namespace
 }  // namespace textshow

@@ -208,9 +208,11 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                  " shell (for example a DOS emulator: 'dosbox -c {}')")
       ->type_name("TEMPLATE");
   app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)")->type_name("C=DIR");
-  app.add_flag("--watch", o.watch,
-               "terminal and window: play the show again from its start whenever the script or a file it read"
-               " is saved; Esc quits");
+  std::string watch;
+  // A flag that takes =page (CLI11 gives a flag without a value as "true").
+  app.add_flag("--watch", watch,
+               "terminal and window: play the show again whenever the script or a file it read is saved, from"
+               " its start, or with --watch=page from the last page it showed; Esc quits");
   app.add_option("--keys", o.keys, "headless input: comma-separated keys, each optionally @MS: timed")
       ->type_name("LIST");
   app.add_option("--dump-screen", o.dumpScreen, "write the last screen as hex cells (- for standard output)")
@@ -233,6 +235,13 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       ->type_name("N");
   if (auto status = Parse(app, args, out, err)) return *status;
 
+  if (!watch.empty() && watch != "true" && watch != "start" && watch != "page") {
+    err << "textshow: --watch plays the show again from its start, --watch=page from its last page; not --watch="
+        << watch << "\n";
+    return 2;
+  }
+  o.watch = !watch.empty();
+  o.watchPage = watch == "page";
   if (!ParseDriveOptions(drives, o.drives, err)) return 2;
   if (stopAfter >= 0) o.stopAfterMs = stopAfter;
   if (seed >= 0) o.seed = static_cast<uint32_t>(seed);

@@ -210,7 +210,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   app.add_option("--scale", x.picture.scale, "enlarge the picture N times (GIF, PNG, PDF; video: default 2)")
       ->check(CLI::Range(1, 8))
       ->type_name("N");
-  app.add_flag("--aspect", x.picture.aspect, "stretch the picture to 4:3, as the monitor showed it (not asciicast)");
+  app.add_flag("--aspect", x.picture.aspect, "stretch the picture to 4:3, as the monitor showed it, rows smoothed (GIF and PNG: in thirds, 256 colours; not asciicast)");
   app.add_flag("--border", x.picture.border, "the overscan margin around the page (not asciicast)");
   app.add_option("--fps", x.fps, "frames a second of the video (MP4, WebM; default 60)")
       ->check(CLI::Range(1, 240))

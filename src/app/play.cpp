@@ -14,6 +14,7 @@
 #include "app/show_messages.h"
 #include "app/show_setup.h"
 #include "app/watch.h"
+#include "frontends/page_name.h"
 #include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
@@ -241,14 +242,41 @@ void SetUpViewedShow(Show& show, const PlayOptions& o, WavWriter* wav, bool agai
   FileWatchNote(m.frontend.watch, o.carrier);
 }
 
+// --watch: the show played again, as a new show in the same frontend
+// (which stays where it is). given are the options before the show file
+// was read. A show file that cannot be played now is a run that did not
+// start, with the reason.
+RunOutcome PlayAgain(Show& show, const PlayOptions& given, std::FILE* trace, WavWriter* wav) {
+  auto fresh = std::make_unique<Show>();
+  fresh->machine.frontend = std::move(show.machine.frontend);
+  show = std::move(*fresh);
+  PlayOptions o = given;
+  ConfigureMachine(show.machine, o);
+  show.trace = trace;
+  std::ostringstream why;
+  if (!PrepareShowFile(o, why)) {
+    ResetMachine(show.machine);
+    FileWatchNote(show.machine.frontend.watch, o.carrier);
+    std::string text = why.str();
+    if (text.rfind("textshow: ", 0) == 0) text.erase(0, 10);
+    return RunOutcome{false, 2, text.substr(0, text.find('\n'))};
+  }
+  SetUpViewedShow(show, o, wav, true);
+  return RunShowToEnd(show, o);
+}
+
 // --watch: plays the show again whenever one of its files changes, in the
-// same frontend, until the viewer ends it. A show that ends by itself (its
-// end, STOP, a message, an error, or a show file that cannot be played
-// now) stays on screen with a note until a file changes or the viewer
-// quits. given are the options before the show file was read. Returns how
+// same frontend, until the viewer ends it: from its start (or --start's
+// page), or with --watch=page from the last page it showed, when the show
+// still reaches that page. A show that ends by itself (its end, STOP, a
+// message, an error, or a show file that cannot be played now) stays on
+// screen with a note until a file changes or the viewer quits. Returns how
 // the last run ended; show is then the last run's.
 RunOutcome WatchShow(Show& show, const PlayOptions& given, RunOutcome outcome, std::FILE* trace, WavWriter* wav) {
+  std::string page;  // --watch=page: the name of the last label passed
   while (true) {
+    if (given.watchPage && outcome.started && !show.pages.currentLabel.empty())
+      page = PageName(show.pages.currentLabel);
     if (!outcome.reload) {
       if (outcome.byViewer || EndSignalPending() || outcome.status >= 128) return outcome;
       Frontend& f = show.machine.frontend;
@@ -257,24 +285,15 @@ RunOutcome WatchShow(Show& show, const PlayOptions& given, RunOutcome outcome, s
     }
     // The editor's save is complete before the files are read again.
     FileWatchSettle(show.machine.frontend.watch, 150000000, 2000000000);
-    // A new show in the same frontend (which stays where it is).
-    auto fresh = std::make_unique<Show>();
-    fresh->machine.frontend = std::move(show.machine.frontend);
-    show = std::move(*fresh);
-    PlayOptions o = given;
-    ConfigureMachine(show.machine, o);
-    show.trace = trace;
-    std::ostringstream why;
-    if (!PrepareShowFile(o, why)) {
-      ResetMachine(show.machine);
-      FileWatchNote(show.machine.frontend.watch, o.carrier);
-      std::string text = why.str();
-      if (text.rfind("textshow: ", 0) == 0) text.erase(0, 10);
-      outcome = RunOutcome{false, 2, text.substr(0, text.find('\n'))};
+    if (page.empty()) {
+      outcome = PlayAgain(show, given, trace, wav);
       continue;
     }
-    SetUpViewedShow(show, o, wav, true);
-    outcome = RunShowToEnd(show, o);
+    PlayOptions atPage = given;
+    atPage.start = page;
+    outcome = PlayAgain(show, atPage, trace, wav);
+    // The page is gone, or the show no longer gets there: from the start.
+    if (outcome.status == 2 && outcome.message.rfind("--start ", 0) == 0) outcome = PlayAgain(show, given, trace, wav);
   }
 }
 

@@ -38,8 +38,10 @@ struct PlayOptions {
   bool safe = false;
   bool allowRun = false;
   // --watch (the terminal and the window): the show plays again from its
-  // start whenever the script or a file it read changes.
+  // start whenever the script or a file it read changes; with watchPage
+  // (--watch=page) from the last page it showed.
   bool watch = false;
+  bool watchPage = false;
   std::string runWith;  // --run-with TEMPLATE
   std::vector<std::pair<char, std::string>> drives;
   std::string keys;

@@ -77,77 +77,185 @@ void AppendSgr(std::string& out, TermRenderState& s, const TermCell& c, ColorTie
   }
 }
 
+// The ways below are chosen by their lengths, counted before any byte is
+// written, and only the chosen one is written.
+size_t Digits(int n) {
+  size_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+size_t Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+// CSI, the count unless it is 1 (or 0 where `zeroIsDefault`), and the final byte.
+size_t CountedLength(int n) { return 3 + (n == 1 ? 0 : Digits(n)); }
+void AppendCounted(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) out += std::to_string(n);
+  out += final;
+}
+
+// CSI, the 1-based position unless it is the first, and the final byte.
+size_t PositionLength(int zeroBased) { return 3 + (zeroBased == 0 ? 0 : Digits(zeroBased + 1)); }
+void AppendPosition(std::string& out, int zeroBased, char final) {
+  out += "\x1b[";
+  if (zeroBased != 0) out += std::to_string(zeroBased + 1);
+  out += final;
+}
+
+size_t AbsoluteMoveLength(int row, int column) {
+  if (row == 0 && column == 0) return 3;
+  return 3 + Digits(row + 1) + (column != 0 ? 1 + Digits(column + 1) : 0);
+}
+
+// A step along a row.
+struct RowStepPlan {
+  enum Kind : uint8_t { None, Column, Forward, Rewrite, Backspaces, Back } kind = None;
+  bool carriageReturn = false;  // first to column 1
+  int start = 0;                // Forward, Rewrite: the column stepped from
+  int count = 0;                // Forward, Backspaces, Back: how far
+  size_t length = 0;
+};
+
 // The shortest of the ways to step the cursor along its row from column
 // `from` (when known) to `to`: none, a forward move over the skipped cells
 // or a rewrite of them (when they take the present colours), backspaces or
 // a backward move, a carriage return and a forward step from column 1, or
-// the absolute column.
-std::string RowStep(const TermRenderState& s, const TermScreen& next, int row, bool fromKnown, int from, int to) {
-  if (fromKnown && from == to) return {};
-  std::string best = "\x1b[";
-  if (to != 0) best += std::to_string(to + 1);
-  best += 'G';
-  auto consider = [&best](std::string&& candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+// the absolute column. Of ways of the same length the first in that order
+// but the absolute column is taken, the absolute column before all.
+RowStepPlan PlanRowStep(const TermRenderState& s, const TermScreen& next, int row, bool fromKnown, int from, int to) {
+  RowStepPlan best;
+  if (fromKnown && from == to) return best;
+  best.kind = RowStepPlan::Column;
+  best.length = PositionLength(to);
+  auto consider = [&best](const RowStepPlan& candidate) {
+    if (candidate.length < best.length) best = candidate;
   };
   // Forward from `start` to `to` on this row: a move, or the cells rewritten.
-  auto forward = [&](std::string prefix, int start) {
+  auto forward = [&](bool carriageReturn, int start) {
+    RowStepPlan p;
+    p.carriageReturn = carriageReturn;
+    p.start = start;
+    size_t prefix = carriageReturn ? 1 : 0;
     int gap = to - start;
-    if (gap == 0) return prefix;
-    std::string jump = prefix + "\x1b[";
-    if (gap != 1) jump += std::to_string(gap);
-    jump += 'C';
-    size_t limit = jump.size();
-    std::string rewrite = std::move(prefix);
-    for (int c = start; c < to && rewrite.size() < limit; ++c) {
-      const TermCell& cell = next.cells[static_cast<size_t>(row * next.width + c)];
-      if (!SgrMatches(s, cell)) return jump;
-      AppendUtf8(rewrite, cell.glyph);
+    if (gap == 0) {
+      p.kind = RowStepPlan::Forward;
+      p.length = prefix;
+      return p;
     }
-    return rewrite.size() < limit ? rewrite : jump;
+    p.kind = RowStepPlan::Forward;
+    p.count = gap;
+    p.length = prefix + CountedLength(gap);
+    size_t limit = p.length, rewrite = prefix;
+    for (int c = start; c < to && rewrite < limit; ++c) {
+      const TermCell& cell = next.cells[static_cast<size_t>(row * next.width + c)];
+      if (!SgrMatches(s, cell)) return p;
+      rewrite += Utf8Length(cell.glyph);
+    }
+    if (rewrite < limit) {
+      p.kind = RowStepPlan::Rewrite;
+      p.length = rewrite;
+    }
+    return p;
   };
-  if (fromKnown && to > from) consider(forward({}, from));
+  if (fromKnown && to > from) consider(forward(false, from));
   if (fromKnown && to < from) {
     int back = from - to;
-    consider(std::string(static_cast<size_t>(back), '\b'));
-    consider("\x1b[" + (back == 1 ? std::string() : std::to_string(back)) + "D");
+    RowStepPlan b;
+    b.kind = RowStepPlan::Backspaces;
+    b.count = back;
+    b.length = static_cast<size_t>(back);
+    consider(b);
+    b.kind = RowStepPlan::Back;
+    b.length = CountedLength(back);
+    consider(b);
   }
-  if (s.plainControls) consider(forward("\r", 0));
+  if (s.plainControls) consider(forward(true, 0));
   return best;
 }
 
+void AppendRowStep(std::string& out, const RowStepPlan& p, const TermScreen& next, int row, int to) {
+  if (p.carriageReturn) out += '\r';
+  switch (p.kind) {
+    case RowStepPlan::None:
+      return;
+    case RowStepPlan::Column:
+      AppendPosition(out, to, 'G');
+      return;
+    case RowStepPlan::Forward:
+      if (p.count > 0) AppendCounted(out, p.count, 'C');
+      return;
+    case RowStepPlan::Rewrite:
+      for (int c = p.start; c < to; ++c) AppendUtf8(out, next.cells[static_cast<size_t>(row * next.width + c)].glyph);
+      return;
+    case RowStepPlan::Backspaces:
+      out.append(static_cast<size_t>(p.count), '\b');
+      return;
+    case RowStepPlan::Back:
+      AppendCounted(out, p.count, 'D');
+      return;
+  }
+}
+
 // The shortest bytes that bring the cursor from where the state has it to
-// (row, column): the absolute move, or a step between rows (line feeds
-// where the terminal takes them plainly, a move up or down, the absolute
-// row) followed by a step along the row. Every way used keeps the column
-// where it stands while the row changes, and none scrolls: the cursor never
-// goes past the first or the last row.
-std::string CursorMove(const TermRenderState& s, const TermScreen& next, int row, int column) {
+// (row, column), appended to out: the absolute move, or a step between rows
+// (line feeds where the terminal takes them plainly, a move up or down, the
+// absolute row) followed by a step along the row. Every way used keeps the
+// column where it stands while the row changes, and none scrolls: the
+// cursor never goes past the first or the last row.
+void AppendCursorMove(std::string& out, const TermRenderState& s, const TermScreen& next, int row, int column) {
   bool here = s.rowKnown && s.row == row;
-  if (here && s.columnKnown && s.column == column) return {};
-  std::string best;
-  AppendMove(best, row, column);
-  std::string vertical;
+  if (here && s.columnKnown && s.column == column) return;
+  const size_t absolute = AbsoluteMoveLength(row, column);
+  // The step between rows: 0 none, 1 the absolute row, 2 up or down, 3 line feeds.
+  int vertical = 0, distance = 0;
+  size_t verticalLength = 0;
   if (!here) {
-    vertical = "\x1b[";
-    if (row != 0) vertical += std::to_string(row + 1);
-    vertical += 'd';
+    vertical = 1;
+    verticalLength = PositionLength(row);
     if (s.rowKnown) {
       int d = row - s.row;
-      int n = d < 0 ? -d : d;
-      std::string relative = "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + (d < 0 ? "A" : "B");
-      if (d > 0 && s.plainControls && static_cast<size_t>(d) < relative.size()) relative.assign(static_cast<size_t>(d), '\n');
-      if (relative.size() < vertical.size()) vertical = std::move(relative);
+      distance = d < 0 ? -d : d;
+      size_t relative = CountedLength(distance);
+      int kind = 2;
+      if (d > 0 && s.plainControls && static_cast<size_t>(d) < relative) {
+        relative = static_cast<size_t>(d);
+        kind = 3;
+      }
+      if (relative < verticalLength) {
+        verticalLength = relative;
+        vertical = kind;
+      }
     }
-    if (vertical.size() >= best.size()) return best;
+    if (verticalLength >= absolute) {
+      AppendMove(out, row, column);
+      return;
+    }
   }
-  std::string path = vertical + RowStep(s, next, row, s.columnKnown, s.column, column);
-  return path.size() < best.size() ? path : best;
+  RowStepPlan step = PlanRowStep(s, next, row, s.columnKnown, s.column, column);
+  if (verticalLength + step.length >= absolute) {
+    AppendMove(out, row, column);
+    return;
+  }
+  switch (vertical) {
+    case 1:
+      AppendPosition(out, row, 'd');
+      break;
+    case 2:
+      AppendCounted(out, distance, row < s.row ? 'A' : 'B');
+      break;
+    case 3:
+      out.append(static_cast<size_t>(distance), '\n');
+      break;
+    default:
+      break;
+  }
+  AppendRowStep(out, step, next, row, column);
 }
 
 // Moves the terminal's cursor to (row, column) for the next glyph.
 void MoveTo(std::string& out, TermRenderState& s, const TermScreen& next, int row, int column) {
-  out += CursorMove(s, next, row, column);
+  AppendCursorMove(out, s, next, row, column);
   s.rowKnown = s.columnKnown = true;
   s.row = row;
   s.column = column;
@@ -227,6 +335,34 @@ TermCell CellLook(uint16_t cell, bool mono, bool blinkVisible) {
   return Normalized(c);
 }
 
+namespace {
+
+// CellLook of every cell value for one display and blink phase, made once
+// (512 kB each): composing a screen looks each cell up.
+const std::vector<TermCell>& CellLooks(bool mono, bool blinkVisible) {
+  auto make = [](bool m, bool visible) {
+    std::vector<TermCell> looks(65536);
+    for (uint32_t cell = 0; cell < 65536; ++cell) looks[cell] = CellLook(static_cast<uint16_t>(cell), m, visible);
+    return looks;
+  };
+  if (mono) {
+    if (blinkVisible) {
+      static const std::vector<TermCell> looks = make(true, true);
+      return looks;
+    }
+    static const std::vector<TermCell> looks = make(true, false);
+    return looks;
+  }
+  if (blinkVisible) {
+    static const std::vector<TermCell> looks = make(false, true);
+    return looks;
+  }
+  static const std::vector<TermCell> looks = make(false, false);
+  return looks;
+}
+
+}  // namespace
+
 TermScreen ComposeScreen(const Frame& frame, int width, int height, bool blinkVisible) {
   TermScreen s;
   s.width = std::max(0, width);
@@ -239,6 +375,7 @@ TermScreen ComposeScreen(const Frame& frame, int width, int height, bool blinkVi
     PutNotice(s);
     return s;
   }
+  const std::vector<TermCell>& looks = CellLooks(frame.mono, blinkVisible);
   int pointer = -1;
   if (frame.mouseVisible) {
     int px = std::clamp(frame.mouseX / 8, 0, kFrameColumns - 1);
@@ -250,7 +387,7 @@ TermScreen ComposeScreen(const Frame& frame, int width, int height, bool blinkVi
       int i = r * kFrameColumns + c;
       uint16_t cell = frame.cells[static_cast<size_t>(i)];
       if (i == pointer) cell ^= 0x7700;
-      s.cells[static_cast<size_t>((place.top + r) * s.width + place.left + c)] = CellLook(cell, frame.mono, blinkVisible);
+      s.cells[static_cast<size_t>((place.top + r) * s.width + place.left + c)] = looks[cell];
     }
   }
   if (frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= kFrameRows && frame.cursorColumn >= 1 &&
@@ -292,8 +429,10 @@ std::u32string StatusLineText(const Frame& frame, int64_t showNs) {
 }
 
 bool FrameTextBlinks(const Frame& frame) {
+  const std::vector<TermCell>& on = CellLooks(frame.mono, true);
+  const std::vector<TermCell>& off = CellLooks(frame.mono, false);
   for (uint16_t cell : frame.cells) {
-    if ((cell & 0x8000) && CellLook(cell, frame.mono, true) != CellLook(cell, frame.mono, false)) return true;
+    if ((cell & 0x8000) && on[cell] != off[cell]) return true;
   }
   return false;
 }
@@ -349,21 +488,26 @@ std::string PutInOrder(TermRenderState& state, const TermScreen& next, const std
 // visits only the cells it writes.
 std::string PutByColour(TermRenderState& state, const TermScreen& next, const std::vector<size_t>& changed,
                         ColorTier tier) {
-  struct Group {
-    std::vector<size_t> members;  // positions in changed, in order
-    size_t next = 0;              // the first member not written yet
-  };
   // Foregrounds 0-15 and "any" (blanks), backgrounds 0-15, underline.
   auto groupOf = [](int fg, int bg, bool underline) -> int {
     if (fg == kAnyColor) fg = 16;
     if (fg < 0 || fg > 16 || bg < 0 || bg > 15) return -1;
     return (fg * 16 + bg) * 2 + (underline ? 1 : 0);
   };
-  std::vector<Group> groups(17 * 16 * 2);
+  // The members of each group (positions in changed, in order) side by
+  // side in one array: group g's from start[g] to start[g + 1].
+  constexpr size_t kGroups = 17 * 16 * 2;
+  std::vector<uint32_t> start(kGroups + 1, 0), cursor(kGroups), members(changed.size());
+  std::vector<uint16_t> groupOfCell(changed.size());
   for (size_t k = 0; k < changed.size(); ++k) {
     const TermCell& c = next.cells[changed[k]];
-    groups[static_cast<size_t>(groupOf(c.fg, c.bg, c.underline))].members.push_back(k);
+    groupOfCell[k] = static_cast<uint16_t>(groupOf(c.fg, c.bg, c.underline));
+    ++start[groupOfCell[k] + 1u];
   }
+  for (size_t g = 0; g < kGroups; ++g) start[g + 1] += start[g];
+  for (size_t g = 0; g < kGroups; ++g) cursor[g] = start[g];
+  for (size_t k = 0; k < changed.size(); ++k) members[cursor[groupOfCell[k]]++] = static_cast<uint32_t>(k);
+  for (size_t g = 0; g < kGroups; ++g) cursor[g] = start[g];  // now: the first member not written yet
   std::string body;
   bool hidCursor = false;
   std::vector<bool> done(changed.size(), false);
@@ -377,15 +521,15 @@ std::string PutByColour(TermRenderState& state, const TermScreen& next, const st
     if (!state.sgrKnown) return;
     int a = state.fg >= 0 ? groupOf(state.fg, state.bg, state.underline) : -1;
     int b = groupOf(kAnyColor, state.bg, state.underline);
-    Group* ga = a >= 0 ? &groups[static_cast<size_t>(a)] : nullptr;
-    Group* gb = b >= 0 ? &groups[static_cast<size_t>(b)] : nullptr;
-    auto front = [&done](Group* g) -> size_t {
-      if (!g) return SIZE_MAX;
-      while (g->next < g->members.size() && done[g->members[g->next]]) ++g->next;
-      return g->next < g->members.size() ? g->members[g->next] : SIZE_MAX;
+    auto front = [&](int g) -> size_t {
+      if (g < 0) return SIZE_MAX;
+      uint32_t& at = cursor[static_cast<size_t>(g)];
+      const uint32_t end = start[static_cast<size_t>(g) + 1];
+      while (at < end && done[members[at]]) ++at;
+      return at < end ? members[at] : SIZE_MAX;
     };
     while (true) {
-      size_t ka = front(ga), kb = front(gb);
+      size_t ka = front(a), kb = front(b);
       if (ka == SIZE_MAX && kb == SIZE_MAX) return;
       put(std::min(ka, kb));
     }
@@ -410,13 +554,24 @@ std::string DrawChanges(TermRenderState& state, const TermScreen* shown, const T
     if (!shown || shown->cells[i] != next.cells[i]) changed.push_back(i);
   // The same cells down the columns, for the effects that change a few
   // columns at a time.
-  std::vector<size_t> byColumn = changed;
-  std::stable_sort(byColumn.begin(), byColumn.end(), [&next](size_t a, size_t b) {
-    return a % static_cast<size_t>(next.width) < b % static_cast<size_t>(next.width);
-  });
+  // (A stable counting sort by column; when the cells already go down the
+  // columns, both orders are the same and the second is not tried.)
+  const size_t width = static_cast<size_t>(next.width);
+  std::vector<size_t> byColumn(changed.size());
+  bool sameOrder = true;
+  {
+    std::vector<uint32_t> columnStart(width + 1, 0);
+    for (size_t i : changed) ++columnStart[i % width + 1];
+    for (size_t c = 0; c < width; ++c) columnStart[c + 1] += columnStart[c];
+    for (size_t k = 0; k < changed.size(); ++k) {
+      size_t to = columnStart[changed[k] % width]++;
+      byColumn[to] = changed[k];
+      if (to != k) sameOrder = false;
+    }
+  }
   std::string body;
   TermRenderState start = state;
-  for (int order = 0; order < 4; ++order) {
+  for (int order = 0; order < (sameOrder ? 2 : 4); ++order) {
     bool colourByColour = order % 2 != 0, downColumns = order >= 2;
     TermRenderState tried = start;
     const std::vector<size_t>& cells = downColumns ? byColumn : changed;
@@ -499,9 +654,35 @@ Scroll BestScroll(const TermScreen& shown, const TermScreen& next) {
     }
     return hashes;
   };
-  std::vector<uint64_t> was = rowHashes(shown), now = rowHashes(next);
+  std::vector<uint64_t> wasHash = rowHashes(shown), nowHash = rowHashes(next);
+  // Each row of either picture numbered by its contents: equal rows, and
+  // only they, have the same number (rows are compared once, to the first
+  // row seen with the same hash and the same cells).
+  struct Seen {
+    uint64_t hash;
+    const TermScreen* screen;
+    int row;
+  };
+  std::vector<Seen> seen;
+  auto number = [&](const TermScreen& screen, const std::vector<uint64_t>& hashes, std::vector<int>& ids) {
+    ids.resize(static_cast<size_t>(h));
+    for (int r = 0; r < h; ++r) {
+      uint64_t hash = hashes[static_cast<size_t>(r)];
+      int id = -1;
+      for (size_t k = 0; k < seen.size() && id < 0; ++k)
+        if (seen[k].hash == hash && rowsEqual(*seen[k].screen, seen[k].row, screen, r)) id = static_cast<int>(k);
+      if (id < 0) {
+        id = static_cast<int>(seen.size());
+        seen.push_back({hash, &screen, r});
+      }
+      ids[static_cast<size_t>(r)] = id;
+    }
+  };
+  std::vector<int> was, now;
+  number(shown, wasHash, was);
+  number(next, nowHash, now);
   std::vector<bool> stays(static_cast<size_t>(h));
-  for (int r = 0; r < h; ++r) stays[static_cast<size_t>(r)] = was[static_cast<size_t>(r)] == now[static_cast<size_t>(r)] && rowsEqual(shown, r, next, r);
+  for (int r = 0; r < h; ++r) stays[static_cast<size_t>(r)] = was[static_cast<size_t>(r)] == now[static_cast<size_t>(r)];
   Scroll best;
   int bestSaved = 0;
   for (int count = -(h - 1); count <= h - 1; ++count) {
@@ -509,8 +690,7 @@ Scroll BestScroll(const TermScreen& shown, const TermScreen& next) {
     int runStart = -1, saved = 0;
     for (int r = 0; r <= h; ++r) {
       int from = r + count;
-      bool match = r < h && from >= 0 && from < h && was[static_cast<size_t>(from)] == now[static_cast<size_t>(r)] &&
-                   rowsEqual(shown, from, next, r);
+      bool match = r < h && from >= 0 && from < h && was[static_cast<size_t>(from)] == now[static_cast<size_t>(r)];
       if (match) {
         if (runStart < 0) {
           runStart = r;

@@ -15,31 +15,46 @@ std::string Seconds(int64_t ns) {
 }
 
 void WriteEvent(CastWriter& c, int64_t atNs, const char* code, std::string_view data) {
-  std::string line = "[" + Seconds(atNs) + ", \"" + code + "\", " + JsonUtf8String(data) + "]\n";
+  std::string& line = c.line;
+  line.clear();
+  line += '[';
+  line += Seconds(atNs);
+  line += ", \"";
+  line += code;
+  line += "\", ";
+  AppendJsonUtf8String(line, data);
+  line += "]\n";
   if (std::fwrite(line.data(), 1, line.size(), c.file) != line.size()) c.failed = true;
   ++c.events;
 }
 
 }  // namespace
 
-std::string JsonUtf8String(std::string_view text) {
-  std::string out = "\"";
-  out.reserve(text.size() + 16);
-  for (char ch : text) {
-    uint8_t b = static_cast<uint8_t>(ch);
-    if (b == '"') {
-      out += "\\\"";
-    } else if (b == '\\') {
-      out += "\\\\";
-    } else if (b < 0x20 || b == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", b);
-      out += buf;
+void AppendJsonUtf8String(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.reserve(out.size() + text.size() + text.size() / 4 + 2);
+  out += '"';
+  size_t plain = 0;  // the start of the run of bytes that need no escape
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b != '"' && b != '\\' && b >= 0x20 && b != 0x7F) continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    if (b == '"' || b == '\\') {
+      out += '\\';
+      out += static_cast<char>(b);
     } else {
-      out += ch;
+      const char escape[6] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15]};
+      out.append(escape, sizeof escape);
     }
   }
+  out.append(text.data() + plain, text.size() - plain);
   out += '"';
+}
+
+std::string JsonUtf8String(std::string_view text) {
+  std::string out;
+  AppendJsonUtf8String(out, text);
   return out;
 }
 

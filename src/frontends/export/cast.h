@@ -24,6 +24,7 @@ struct CastWriter {
   ColorTier tier = ColorTier::TrueColor;
   TermRenderState render;
   uint64_t events = 0;
+  std::string line;  // the event being written, kept to reuse its memory
   bool failed = false;
 };
 
@@ -44,5 +45,6 @@ bool CastClose(CastWriter& c, int64_t endNs);
 // A JSON string literal of UTF-8 text: quotes, backslashes and control
 // bytes escaped, everything else as it is.
 std::string JsonUtf8String(std::string_view text);
+void AppendJsonUtf8String(std::string& out, std::string_view text);
 
 }  // namespace textshow

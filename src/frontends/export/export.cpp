@@ -73,6 +73,16 @@ void OfferGif(ExportState& e, const Frame& f, BlinkPhase phase, int64_t atNs) {
   }
 }
 
+// Draws the video picture waiting for its frame and gives it to the encoder.
+void SendVideoPicture(ExportState& e) {
+  if (!e.videoPending) return;
+  e.videoPending = false;
+  DrawPictureRgb(e.videoFrame, e.videoPhase, e.options.picture, e.scratch, e.rgbPicture);
+  std::string error;
+  if (e.video && !VideoPicture(*e.video, e.rgbPicture.rgb.data(), e.videoNs, error)) Fail(e, error);
+  ++e.pictures;
+}
+
 void FlushMarker(ExportState& e, int64_t beforeNs) {
   if (!e.markerPending || e.markerNs >= beforeNs) return;
   CastMarker(e.cast, e.markerNs, e.markerText);
@@ -92,14 +102,16 @@ void Offer(ExportState& e, const Frame& f, BlinkPhase phase, int64_t atNs) {
       ++e.pictures;
       return;
     case ExportFormat::Mp4:
-    case ExportFormat::Webm: {
-      DrawPicture(f, phase, e.options.picture, e.scratch, e.picture);
-      PictureToRgb(e.picture, e.rgb);
-      std::string error;
-      if (e.video && !VideoPicture(*e.video, e.rgb.data(), atNs, error)) Fail(e, error);
-      ++e.pictures;
+    case ExportFormat::Webm:
+      // A picture replaced within the same video frame is never shown: it
+      // is not drawn either.
+      if (e.videoPending && VideoFrameAt(atNs, e.options.fps) != VideoFrameAt(e.videoNs, e.options.fps))
+        SendVideoPicture(e);
+      e.videoPending = true;
+      e.videoFrame = f;
+      e.videoPhase = phase;
+      e.videoNs = atNs;
       return;
-    }
     case ExportFormat::Png:
     case ExportFormat::Pdf:
     case ExportFormat::Wav:
@@ -233,6 +245,7 @@ bool ExportOpen(ExportState& e, const ExportOptions& o, std::string& error) {
       GifOptions go;
       PictureSize(o.picture, go.width, go.height);
       go.loop = o.loop;
+      go.colours = PictureColours(o.picture);
       return GifOpen(e.gif, e.out.file, go, error);
     }
     case ExportFormat::Png:
@@ -267,6 +280,7 @@ bool ExportOpen(ExportState& e, const ExportOptions& o, std::string& error) {
       vo.path = e.out.tempPath;
       vo.webm = o.format == ExportFormat::Webm;
       PictureSize(o.picture, vo.width, vo.height);
+      vo.scale = o.picture.scale;
       vo.fps = o.fps;
       vo.crf = o.crf;
       vo.sampleRate = 48000;
@@ -379,8 +393,8 @@ void ExportViewerWait(ExportState& e, HeadlessState& h, const ViewerWait& wait) 
       }
       break;
     case ExportFormat::Pdf: {
-      DrawPicture(e.frame, BlinkPhaseAt(out), e.options.picture, e.scratch, e.picture);
-      PictureToRgb(e.picture, e.rgb);
+      DrawPictureRgb(e.frame, BlinkPhaseAt(out), e.options.picture, e.scratch, e.rgbPicture);
+      EnlargeRgb(e.rgbPicture, e.options.picture.scale, e.rgb);
       std::string error;
       if (e.handout && !HandoutPage(*e.handout, e.rgb.data(), error)) Fail(e, error);
       ++e.pagesWritten;
@@ -473,6 +487,11 @@ bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error) {
     case ExportFormat::Mp4:
     case ExportFormat::Webm:
       if (e.video) {
+        SendVideoPicture(e);
+        if (ok && e.failed) {
+          error = e.error;
+          ok = false;
+        }
         std::string closeError;
         bool closed = ok && VideoClose(*e.video, end, closeError);
         if (ok && !closed) {

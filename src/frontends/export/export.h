@@ -102,7 +102,13 @@ struct ExportState {
   // copyable (a copied machine never exports).
   std::shared_ptr<VideoEncoder> video;
   std::shared_ptr<Handout> handout;
-  std::vector<uint8_t> rgb;  // the picture as RGB, for them
+  std::vector<uint8_t> rgb;  // the picture as RGB, enlarged (PDF)
+  RgbImage rgbPicture;       // the picture as RGB before enlarging (video, PDF)
+  // Video: the latest picture, drawn once a later one falls in another frame.
+  bool videoPending = false;
+  Frame videoFrame;
+  BlinkPhase videoPhase;
+  int64_t videoNs = 0;
   PictureScratch scratch;
   IndexedPicture picture;
   uint64_t pictures = 0;     // pictures given to the encoder

@@ -35,15 +35,15 @@ bool PutControl(GifWriter& g, int64_t delayCs, std::string& error) {
   return true;
 }
 
-// The LZW coder of the image data, our own: with 16 colours the string
-// table is a plain array (a code and the next pixel give the longer
-// string's code), where giflib's own coder hashes every pixel, several
-// times slower. giflib writes everything around the data (the image
-// descriptor, the code size, the data's sub-blocks and their end).
-constexpr int kMinCodeSize = 4;  // 16 colours
-constexpr int kClearCode = 1 << kMinCodeSize;
-constexpr int kEndCode = kClearCode + 1;
+// The LZW coder of the image data, our own: with 16 colours (256 with the
+// 4:3 stretch's blends) the string table is a plain array (a code and the
+// next pixel give the longer string's code), where giflib's own coder
+// hashes every pixel, several times slower. Each entry carries the number
+// of the table it belongs to, so that clearing the table is counting one
+// on. giflib writes everything around the data (the image descriptor, the
+// code size, the data's sub-blocks and their end).
 constexpr int kLargestCode = 4095;
+constexpr uint32_t kCodeBits = 12;
 
 struct LzwOutput {
   GifFileType* gif = nullptr;
@@ -72,42 +72,59 @@ struct LzwOutput {
   }
 };
 
+// Starts a new string table: entries of older tables no longer count.
+void ClearTable(GifWriter& g, size_t colours) {
+  size_t size = static_cast<size_t>(kLargestCode + 1) * colours;
+  if (g.lzwTable.size() != size || g.lzwGeneration + 1 >= (1u << (32 - kCodeBits))) {
+    g.lzwTable.assign(size, 0);
+    g.lzwGeneration = 0;
+  }
+  ++g.lzwGeneration;
+}
+
 bool PutRect(GifWriter& g, const IndexedPicture& p, int left, int top, int width, int height, std::string& error) {
   if (EGifPutImageDesc(g.gif, left, top, width, height, false, nullptr) != GIF_OK) {
     error = GifError("cannot write a GIF frame", g.gif->Error);
     return false;
   }
-  std::vector<uint16_t>& table = g.lzwTable;
-  table.assign(static_cast<size_t>(kLargestCode + 1) * 16, 0);
+  const int minCodeSize = g.minCodeSize;
+  const size_t colours = size_t{1} << minCodeSize;
+  const int clearCode = 1 << minCodeSize, endCode = clearCode + 1;
+  ClearTable(g, colours);
+  uint32_t* table = g.lzwTable.data();
+  uint32_t stamp = g.lzwGeneration << kCodeBits;
   LzwOutput out;
   out.gif = g.gif;
   out.block[0] = 0;
-  int codeSize = kMinCodeSize + 1, lastCode = kEndCode;
+  int codeSize = minCodeSize + 1, lastCode = endCode;
   bool fresh = true;  // no code since the last clear code
-  out.Code(kClearCode, codeSize);
+  out.Code(clearCode, codeSize);
   int current = -1;
+  const uint8_t mask = static_cast<uint8_t>(colours - 1);
   for (int y = top; y < top + height; ++y) {
     const uint8_t* row = p.pixels.data() + static_cast<size_t>(y) * p.width + left;
     for (int x = 0; x < width; ++x) {
-      int pixel = row[x] & 15;
+      int pixel = row[x] & mask;
       if (current < 0) {
         current = pixel;
         continue;
       }
-      uint16_t& longer = table[static_cast<size_t>(current) * 16 + static_cast<size_t>(pixel)];
-      if (longer != 0) {
-        current = longer;
+      uint32_t& longer = table[static_cast<size_t>(current) * colours + static_cast<size_t>(pixel)];
+      if ((longer & ~uint32_t{kLargestCode}) == stamp) {
+        current = static_cast<int>(longer & kLargestCode);
         continue;
       }
       out.Code(current, codeSize);
       fresh = false;
-      longer = static_cast<uint16_t>(++lastCode);
+      longer = stamp | static_cast<uint32_t>(++lastCode);
       if (lastCode >= (1 << codeSize)) ++codeSize;
       if (lastCode == kLargestCode) {
-        out.Code(kClearCode, codeSize);
-        std::fill(table.begin(), table.end(), 0);
-        codeSize = kMinCodeSize + 1;
-        lastCode = kEndCode;
+        out.Code(clearCode, codeSize);
+        ClearTable(g, colours);
+        table = g.lzwTable.data();
+        stamp = g.lzwGeneration << kCodeBits;
+        codeSize = minCodeSize + 1;
+        lastCode = endCode;
         fresh = true;
       }
       current = pixel;
@@ -117,7 +134,7 @@ bool PutRect(GifWriter& g, const IndexedPicture& p, int left, int top, int width
   // A decoder makes one more string of the last code (unless it is the
   // first since a clear code), and may widen its codes for the end code.
   if (!fresh && lastCode + 1 >= (1 << codeSize) && codeSize < 12) ++codeSize;
-  out.Code(kEndCode, codeSize);
+  out.Code(endCode, codeSize);
   if (out.count > 0) out.Byte(static_cast<uint8_t>(out.bits & 0xFF));
   out.Flush();
   if (!out.ok || EGifPutCodeNext(g.gif, nullptr) != GIF_OK) {
@@ -179,13 +196,15 @@ bool GifOpen(GifWriter& g, std::FILE* file, const GifOptions& o, std::string& er
     error = GifError("cannot start the GIF file", code);
     return false;
   }
-  GifColorType colours[16];
-  for (int i = 0; i < 16; ++i) {
+  const int count = o.colours > 16 ? 256 : 16;
+  g.minCodeSize = count > 16 ? 8 : 4;
+  GifColorType colours[256];
+  for (int i = 0; i < count; ++i) {
     uint8_t rgb[3];
     PaletteRgb(i, rgb);
     colours[i] = GifColorType{rgb[0], rgb[1], rgb[2]};
   }
-  ColorMapObject* map = GifMakeMapObject(16, colours);
+  ColorMapObject* map = GifMakeMapObject(count, colours);
   EGifSetGifVersion(g.gif, true);
   bool ok = map && EGifPutScreenDesc(g.gif, o.width, o.height, 8, 0, map) == GIF_OK;
   GifFreeMapObject(map);

@@ -1,7 +1,7 @@
-// The animated GIF writer: one global palette of the 16 colours, each
-// frame only the rectangle that changed since the frame before, delays in
-// hundredths of a second counted from the start of the file so that the
-// rounding never adds up.
+// The animated GIF writer: one global palette (the 16 colours, or 256 with
+// the 4:3 stretch's blends, picture.h), each frame only the rectangle that
+// changed since the frame before, delays in hundredths of a second counted
+// from the start of the file so that the rounding never adds up.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct GifOptions {
   int width = 0;
   int height = 0;
   int loop = 0;  // how many times it plays; 0 for ever
+  int colours = 16;  // palette entries: 16, or 256 (PictureColours)
 };
 
 struct GifWriter {
@@ -28,7 +29,9 @@ struct GifWriter {
   bool havePending = false;
   int64_t pendingStartCs = 0;  // its start in hundredths of a second
   uint64_t frames = 0;         // frames written
-  std::vector<uint16_t> lzwTable;  // the LZW coder's string table, kept from frame to frame
+  int minCodeSize = 4;             // bits of a pixel: 4, or 8 for 256 colours
+  std::vector<uint32_t> lzwTable;  // the LZW coder's string table, kept from frame to frame
+  uint32_t lzwGeneration = 0;      // the table's number: its own entries carry it
 };
 
 // Starts the file on an open file (which the writer writes through its own

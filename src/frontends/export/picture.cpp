@@ -1,8 +1,10 @@
-// Export's pictures: the rasterizer's image as palette indices, stretched
-// and enlarged.
+// Export's pictures: the rasterizer's image as palette indices or RGB,
+// stretched and enlarged.
 #include "frontends/export/picture.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace textshow {
 
@@ -16,18 +18,70 @@ uint8_t IndexOfColour(uint32_t rgb) {
   return 0;
 }
 
-}  // namespace
+// Where a row of the stretched picture comes from: page row a, and where
+// the row reaches into the next page row, that row b with share partB of
+// whole (b == a and partB 0 otherwise).
+struct RowSource {
+  int a = 0;
+  int b = 0;
+  int partB = 0;
+  int whole = 1;
+};
 
-void PictureSize(const PictureOptions& o, int& width, int& height) {
-  int w = o.border ? kPictureWidth : kRasterWidth;
-  int h = o.border ? kPictureHeight : kRasterHeight;
-  if (o.aspect) h = w * 3 / 4;  // 720 x 540, or 792 x 594 with the margin
-  width = w * o.scale;
-  height = h * o.scale;
+// Row k of `rows` stretched rows made from `pageRows` rows (rows >= pageRows):
+// row k covers page rows from k * pageRows / rows to (k + 1) * pageRows /
+// rows, shorter than one page row, so it reaches into two at most.
+RowSource SourceOfRow(int k, int rows, int pageRows) {
+  RowSource s;
+  int64_t start = int64_t{k} * pageRows, end = start + pageRows;  // in 1/rows of a page row
+  s.a = s.b = static_cast<int>(start / rows);
+  int64_t boundary = int64_t{s.a + 1} * rows;
+  if (rows == pageRows || end <= boundary || s.a + 1 >= pageRows) return s;
+  s.b = s.a + 1;
+  s.partB = static_cast<int>(end - boundary);
+  s.whole = pageRows;
+  return s;
 }
 
-void DrawPicture(const Frame& frame, BlinkPhase phase, const PictureOptions& o, PictureScratch& scratch,
-                 IndexedPicture& out) {
+// The palette entry of colours a and b blended with thirdsOfB thirds of b
+// (0-3): entries 16-255 hold, for each pair a < b in order, a with a third
+// of b, then a with two thirds of b.
+uint8_t BlendIndex(uint8_t a, uint8_t b, int thirdsOfB) {
+  if (thirdsOfB <= 0 || a == b) return a;
+  if (thirdsOfB >= 3) return b;
+  if (a > b) {
+    std::swap(a, b);
+    thirdsOfB = 3 - thirdsOfB;
+  }
+  int pair = a * 15 - a * (a - 1) / 2 + (b - a - 1);
+  return static_cast<uint8_t>(16 + pair * 2 + thirdsOfB - 1);
+}
+
+using Palette = std::array<std::array<uint8_t, 3>, 256>;
+
+const Palette& FullPalette() {
+  static const Palette palette = [] {
+    Palette p{};
+    for (int i = 0; i < 16; ++i) {
+      uint32_t c = VgaColor(i);
+      p[static_cast<size_t>(i)] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+    }
+    for (int a = 0; a < 16; ++a)
+      for (int b = a + 1; b < 16; ++b)
+        for (int t = 1; t <= 2; ++t) {
+          auto& entry = p[BlendIndex(static_cast<uint8_t>(a), static_cast<uint8_t>(b), t)];
+          for (int ch = 0; ch < 3; ++ch)
+            entry[static_cast<size_t>(ch)] = static_cast<uint8_t>(
+                (p[static_cast<size_t>(a)][static_cast<size_t>(ch)] * (3 - t) + p[static_cast<size_t>(b)][static_cast<size_t>(ch)] * t + 1) / 3);
+        }
+    return p;
+  }();
+  return palette;
+}
+
+// Rasterizes the frame into scratch.indexed: the page, with its margin
+// where the options ask for it.
+void DrawPage(const Frame& frame, BlinkPhase phase, const PictureOptions& o, PictureScratch& scratch) {
   const int sw = o.border ? kPictureWidth : kRasterWidth, sh = o.border ? kPictureHeight : kRasterHeight;
   if (scratch.width != sw || scratch.height != sh) {
     scratch.width = sw;
@@ -35,6 +89,7 @@ void DrawPicture(const Frame& frame, BlinkPhase phase, const PictureOptions& o, 
     scratch.indexed.assign(static_cast<size_t>(sw) * static_cast<size_t>(sh), 0);
     scratch.drawn.clear();
     scratch.borderIndex = -1;
+    scratch.rgbFrom.clear();
   }
   if (o.border) {
     int b = IndexOfColour(BorderColor(frame));
@@ -46,44 +101,126 @@ void DrawPicture(const Frame& frame, BlinkPhase phase, const PictureOptions& o, 
   }
   RasterizeIndexedInto(frame, phase, scratch.drawn, scratch.indexed.data(), sw, o.border ? kBorderWidth : 0,
                        o.border ? kBorderHeight : 0);
+}
 
+// Writes a row of `count` values, each repeated `scale` times.
+template <typename T>
+void EnlargeRow(const T* src, int count, int scale, T* dst) {
+  if (scale == 1) {
+    std::memcpy(dst, src, static_cast<size_t>(count) * sizeof(T));
+  } else if (scale == 2) {
+    for (int x = 0; x < count; ++x) dst[2 * x] = dst[2 * x + 1] = src[x];
+  } else {
+    for (int x = 0; x < count; ++x)
+      for (int k = 0; k < scale; ++k) dst[x * scale + k] = src[x];
+  }
+}
+
+}  // namespace
+
+void PictureSize(const PictureOptions& o, int& width, int& height) {
+  int w = o.border ? kPictureWidth : kRasterWidth;
+  int h = o.border ? kPictureHeight : kRasterHeight;
+  if (o.aspect) h = w * 3 / 4;  // 720 x 540, or 792 x 594 with the margin
+  width = w * o.scale;
+  height = h * o.scale;
+}
+
+int PictureColours(const PictureOptions& o) { return o.aspect ? 256 : 16; }
+
+void DrawPicture(const Frame& frame, BlinkPhase phase, const PictureOptions& o, PictureScratch& scratch,
+                 IndexedPicture& out) {
+  DrawPage(frame, phase, o, scratch);
+  const int sw = scratch.width, sh = scratch.height;
   int width = 0, height = 0;
   PictureSize(o, width, height);
   out.width = width;
   out.height = height;
+  out.colours = PictureColours(o);
   out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  scratch.blendRow.resize(static_cast<size_t>(sw));
   const int rows = height / o.scale;  // rows before enlarging
   for (int y = 0; y < rows; ++y) {
-    // The source row whose span holds the middle of this row.
-    int from = static_cast<int>((2LL * y + 1) * sh / (2LL * rows));
-    const uint8_t* src = scratch.indexed.data() + static_cast<size_t>(from) * static_cast<size_t>(sw);
+    RowSource from = SourceOfRow(y, rows, sh);
+    const uint8_t* a = scratch.indexed.data() + static_cast<size_t>(from.a) * static_cast<size_t>(sw);
+    const uint8_t* b = scratch.indexed.data() + static_cast<size_t>(from.b) * static_cast<size_t>(sw);
+    int thirds = (3 * from.partB + from.whole / 2) / from.whole;
+    const uint8_t* src = thirds >= 3 ? b : a;
+    if (thirds == 1 || thirds == 2) {
+      for (int x = 0; x < sw; ++x) scratch.blendRow[static_cast<size_t>(x)] = BlendIndex(a[x], b[x], thirds);
+      src = scratch.blendRow.data();
+    }
     uint8_t* dst = out.pixels.data() + static_cast<size_t>(y) * o.scale * static_cast<size_t>(width);
-    if (o.scale == 1) {
-      std::memcpy(dst, src, static_cast<size_t>(sw));
-    } else {
-      for (int x = 0; x < sw; ++x) std::memset(dst + static_cast<size_t>(x) * o.scale, src[x], static_cast<size_t>(o.scale));
-      for (int r = 1; r < o.scale; ++r) std::memcpy(dst + static_cast<size_t>(r) * width, dst, static_cast<size_t>(width));
+    EnlargeRow(src, sw, o.scale, dst);
+    for (int r = 1; r < o.scale; ++r) std::memcpy(dst + static_cast<size_t>(r) * width, dst, static_cast<size_t>(width));
+  }
+}
+
+void DrawPictureRgb(const Frame& frame, BlinkPhase phase, const PictureOptions& o, PictureScratch& scratch,
+                    RgbImage& out) {
+  DrawPage(frame, phase, o, scratch);
+  const int sw = scratch.width, sh = scratch.height;
+  PictureOptions unscaled = o;
+  unscaled.scale = 1;
+  int width = 0, height = 0;
+  PictureSize(unscaled, width, height);
+  bool all = out.width != width || out.height != height || scratch.rgbFrom.size() != scratch.indexed.size();
+  out.width = width;
+  out.height = height;
+  out.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  scratch.rowChanged.assign(static_cast<size_t>(sh), all ? 1 : 0);
+  if (all) {
+    scratch.rgbFrom = scratch.indexed;
+  } else {
+    for (int r = 0; r < sh; ++r) {
+      size_t at = static_cast<size_t>(r) * static_cast<size_t>(sw);
+      if (std::memcmp(scratch.indexed.data() + at, scratch.rgbFrom.data() + at, static_cast<size_t>(sw)) != 0) {
+        std::memcpy(scratch.rgbFrom.data() + at, scratch.indexed.data() + at, static_cast<size_t>(sw));
+        scratch.rowChanged[static_cast<size_t>(r)] = 1;
+      }
+    }
+  }
+  const Palette& palette = FullPalette();
+  for (int y = 0; y < height; ++y) {
+    RowSource from = SourceOfRow(y, height, sh);
+    if (!scratch.rowChanged[static_cast<size_t>(from.a)] && !scratch.rowChanged[static_cast<size_t>(from.b)]) continue;
+    const uint8_t* a = scratch.indexed.data() + static_cast<size_t>(from.a) * static_cast<size_t>(sw);
+    const uint8_t* b = scratch.indexed.data() + static_cast<size_t>(from.b) * static_cast<size_t>(sw);
+    uint8_t* dst = out.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+    if (from.partB == 0) {
+      for (int x = 0; x < sw; ++x, dst += 3) std::memcpy(dst, palette[a[x]].data(), 3);
+      continue;
+    }
+    const int wa = from.whole - from.partB, wb = from.partB, half = from.whole / 2;
+    for (int x = 0; x < sw; ++x, dst += 3) {
+      const auto& ca = palette[a[x]];
+      const auto& cb = palette[b[x]];
+      for (int ch = 0; ch < 3; ++ch)
+        dst[ch] = static_cast<uint8_t>((ca[static_cast<size_t>(ch)] * wa + cb[static_cast<size_t>(ch)] * wb + half) / from.whole);
     }
   }
 }
 
-void PaletteRgb(int index, uint8_t rgb[3]) {
-  uint32_t c = VgaColor(index);
-  rgb[0] = static_cast<uint8_t>(c >> 16);
-  rgb[1] = static_cast<uint8_t>(c >> 8);
-  rgb[2] = static_cast<uint8_t>(c);
+void EnlargeRgb(const RgbImage& picture, int scale, std::vector<uint8_t>& rgb) {
+  const size_t width = static_cast<size_t>(picture.width) * static_cast<size_t>(scale);
+  rgb.resize(width * static_cast<size_t>(picture.height) * static_cast<size_t>(scale) * 3);
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* src = picture.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3;
+    uint8_t* dst = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(scale) * width * 3;
+    for (int x = 0; x < picture.width; ++x)
+      for (int k = 0; k < scale; ++k) std::memcpy(dst + (static_cast<size_t>(x) * scale + k) * 3, src + x * 3, 3);
+    for (int r = 1; r < scale; ++r) std::memcpy(dst + static_cast<size_t>(r) * width * 3, dst, width * 3);
+  }
 }
 
+void PaletteRgb(int index, uint8_t rgb[3]) { std::memcpy(rgb, FullPalette()[static_cast<size_t>(index & 255)].data(), 3); }
+
 void PictureToRgb(const IndexedPicture& picture, std::vector<uint8_t>& rgb) {
-  uint8_t palette[16][3];
-  for (int i = 0; i < 16; ++i) PaletteRgb(i, palette[i]);
+  const Palette& palette = FullPalette();
   rgb.resize(picture.pixels.size() * 3);
   uint8_t* out = rgb.data();
   for (uint8_t index : picture.pixels) {
-    const uint8_t* c = palette[index & 15];
-    out[0] = c[0];
-    out[1] = c[1];
-    out[2] = c[2];
+    std::memcpy(out, palette[index].data(), 3);
     out += 3;
   }
 }

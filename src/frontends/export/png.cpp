@@ -18,7 +18,8 @@ struct PngOutput {
   int height = 0;
   int depth = 8;  // bits a pixel in the file
   int colorType = PNG_COLOR_TYPE_RGB;
-  const png_color* palette = nullptr;  // 16 colours for an indexed picture
+  const png_color* palette = nullptr;  // the colours of an indexed picture
+  int colours = 0;                     // how many
   const uint8_t* pixels = nullptr;     // rows one after the other
   size_t rowBytes = 0;                 // the bytes of one row of pixels
 };
@@ -54,7 +55,7 @@ bool WritePicture(const PngOutput& o, std::string& message) {
       png_set_write_fn(png, o.memory, WriteToMemory, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(o.width), static_cast<png_uint_32>(o.height), o.depth,
                  o.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (o.palette) png_set_PLTE(png, info, o.palette, 16);
+    if (o.palette) png_set_PLTE(png, info, o.palette, o.colours);
     png_write_info(png, info);
     if (o.depth < 8) png_set_packing(png);  // rows are given one index a byte
     for (int y = 0; y < o.height; ++y)
@@ -69,8 +70,10 @@ bool WritePicture(const PngOutput& o, std::string& message) {
 }  // namespace
 
 bool WritePng(std::FILE* file, const IndexedPicture& picture, std::string& error) {
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i) {
+  // 4 bits a pixel for the 16 colours, 8 for the 4:3 stretch's blends.
+  const int colours = picture.colours > 16 ? 256 : 16;
+  png_color palette[256];
+  for (int i = 0; i < colours; ++i) {
     uint8_t rgb[3];
     PaletteRgb(i, rgb);
     palette[i] = png_color{rgb[0], rgb[1], rgb[2]};
@@ -79,9 +82,10 @@ bool WritePng(std::FILE* file, const IndexedPicture& picture, std::string& error
   o.file = file;
   o.width = picture.width;
   o.height = picture.height;
-  o.depth = 4;
+  o.depth = colours > 16 ? 8 : 4;
   o.colorType = PNG_COLOR_TYPE_PALETTE;
   o.palette = palette;
+  o.colours = colours;
   o.pixels = picture.pixels.data();
   o.rowBytes = static_cast<size_t>(picture.width);
   std::string message;

@@ -1,6 +1,7 @@
-// PNG files written through libpng: the export's 16-colour pictures as
-// indexed PNGs (4 bits a pixel, the 16 colours as the palette) into a file,
-// and RGB pictures as 8-bit RGB PNGs in memory (the screen tools).
+// PNG files written through libpng: the export's pictures as indexed PNGs
+// into a file (4 bits a pixel and the 16 colours as the palette, or 8 bits
+// and 256 colours for a picture with the 4:3 stretch's blends), and RGB
+// pictures as 8-bit RGB PNGs in memory (the screen tools).
 #pragma once
 
 #include <cstdint>

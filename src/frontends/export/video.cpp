@@ -77,13 +77,6 @@ bool Fail(VideoState& s, std::string message) {
   return false;
 }
 
-// The number of the frame that starts nearest show time ns (whole
-// seconds apart, so that no product overflows).
-int64_t FrameAt(int64_t ns, int fps) {
-  if (ns <= 0) return 0;
-  return (ns / 1'000'000'000) * fps + ((ns % 1'000'000'000) * fps + 500'000'000) / 1'000'000'000;
-}
-
 // The number of audio samples at the rate from show time 0 to ns.
 int64_t SamplesAt(int64_t ns, int rate) {
   if (ns <= 0) return 0;
@@ -375,6 +368,9 @@ std::string CheckOptions(const VideoOptions& o) {
   if (o.path.empty()) return "no output file given";
   if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
     return "picture size " + std::to_string(o.width) + " x " + std::to_string(o.height) + " is out of range";
+  if (o.scale < 1 || o.width % o.scale || o.height % o.scale)
+    return "picture size " + std::to_string(o.width) + " x " + std::to_string(o.height) + " is not a multiple of " +
+           std::to_string(o.scale);
   if (o.width % 2 || o.height % 2)
     return "picture size " + std::to_string(o.width) + " x " + std::to_string(o.height) + " must be even both ways";
   if (o.fps < 1 || o.fps > 240) return "--fps " + std::to_string(o.fps) + " is out of range (1-240)";
@@ -402,6 +398,12 @@ void FreeState(VideoState& s) {
 }
 
 }  // namespace
+
+// Whole seconds apart, so that no product overflows.
+int64_t VideoFrameAt(int64_t ns, int fps) {
+  if (ns <= 0) return 0;
+  return (ns / 1'000'000'000) * fps + ((ns % 1'000'000'000) * fps + 500'000'000) / 1'000'000'000;
+}
 
 VideoEncoder::VideoEncoder() = default;
 
@@ -458,7 +460,7 @@ bool VideoPicture(VideoEncoder& v, const uint8_t* rgb, int64_t showTimeNs, std::
   if (!v.state) return error = "the video is not open", false;
   VideoState& s = *v.state;
   if (!s.failure.empty()) return error = s.failure, false;
-  if (!WriteFramesUntil(s, FrameAt(showTimeNs, s.options.fps))) return error = s.failure, false;
+  if (!WriteFramesUntil(s, VideoFrameAt(showTimeNs, s.options.fps))) return error = s.failure, false;
   int r = av_frame_make_writable(s.picture);
   if (r < 0) return error = "out of memory for the picture: " + AvError(r), Fail(s, error);
   YuvPlanes planes{s.picture->data[0], s.picture->linesize[0], s.picture->data[1], s.picture->linesize[1],
@@ -466,9 +468,10 @@ bool VideoPicture(VideoEncoder& v, const uint8_t* rgb, int64_t showTimeNs, std::
   // Only what changed is converted; a picture the same as the one before
   // keeps repeating it.
   bool first = s.lastRgb.empty();
-  if (RgbToYuv420(rgb, first ? nullptr : s.lastRgb.data(), s.options.width, s.options.height, planes))
+  const int scale = s.options.scale, width = s.options.width / scale, height = s.options.height / scale;
+  if (RgbToYuv420Enlarged(rgb, first ? nullptr : s.lastRgb.data(), width, height, scale, planes))
     s.pictureEncoded = false;
-  if (first) s.lastRgb.assign(rgb, rgb + static_cast<size_t>(s.options.width) * s.options.height * 3);
+  if (first) s.lastRgb.assign(rgb, rgb + static_cast<size_t>(width) * height * 3);
   return true;
 }
 
@@ -489,14 +492,14 @@ bool VideoClose(VideoEncoder& v, int64_t endNs, std::string& error) {
   bool ok = s.failure.empty();
   if (ok) {
     // The last picture lasts until the end; a video has at least one frame.
-    ok = WriteFramesUntil(s, std::max<int64_t>(1, FrameAt(endNs, s.options.fps))) &&
+    ok = WriteFramesUntil(s, std::max<int64_t>(1, VideoFrameAt(endNs, s.options.fps))) &&
          Encode(s, s.video, s.videoStream, nullptr);
   }
   if (ok) {
     // The sound ends with the pictures: at endNs, or at the end of the one
     // frame every video has when endNs comes before it (an audio track
     // without a sample is left out of the file).
-    int64_t soundEndNs = FrameAt(endNs, s.options.fps) >= 1 ? endNs : (1'000'000'000 + s.options.fps - 1) / s.options.fps;
+    int64_t soundEndNs = VideoFrameAt(endNs, s.options.fps) >= 1 ? endNs : (1'000'000'000 + s.options.fps - 1) / s.options.fps;
     int64_t end = SamplesAt(soundEndNs, s.audio->sample_rate);
     ok = ConvertSound(s, nullptr, 0, end);
     int64_t have = s.audioSamples + s.soundFill;

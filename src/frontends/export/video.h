@@ -15,6 +15,7 @@ struct VideoOptions {
   std::string path;           // the file to write (a plain file name, never a URL)
   bool webm = false;          // false: MP4 (H.264 + AAC); true: WebM (VP9 + Opus)
   int width = 0, height = 0;  // picture size in pixels (even)
+  int scale = 1;              // pictures come before enlarging: (width / scale) x (height / scale)
   int fps = 60;
   std::optional<int> crf;     // the encoder's constant quality; its default without
   int sampleRate = 48000;     // of the 16-bit mono input
@@ -32,13 +33,18 @@ struct VideoEncoder {
 // for bad options, a missing encoder or a file that cannot be created.
 bool VideoOpen(VideoEncoder& v, const VideoOptions& o, std::string& error);
 
-// The picture shown from showTimeNs on (RGB, 3 bytes a pixel,
-// width * height). Pictures come in time order. Frame n of the video shows
+// The picture shown from showTimeNs on (RGB, 3 bytes a pixel, before
+// enlarging: width / scale * height / scale; each pixel becomes a
+// scale x scale block). Pictures come in time order. Frame n of the video shows
 // the last picture whose time is nearest frame n's start or before it, so a
 // picture lands within half a frame of its time; a picture replaced within
 // the same frame is never shown. The frames in between repeat the picture
 // before.
 bool VideoPicture(VideoEncoder& v, const uint8_t* rgb, int64_t showTimeNs, std::string& error);
+
+// The number of the video frame that starts nearest show time ns: pictures
+// of the same frame replace each other.
+int64_t VideoFrameAt(int64_t ns, int fps);
 
 // Audio following the previous samples, from show time 0 (16-bit mono at
 // the options' rate).

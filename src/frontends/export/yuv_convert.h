@@ -23,4 +23,12 @@ struct YuvPlanes {
 // (true without previous).
 bool RgbToYuv420(const uint8_t* rgb, uint8_t* previous, int width, int height, const YuvPlanes& out);
 
+// The same for the picture enlarged by a whole number (each pixel a scale x
+// scale block, scale >= 1): rgb and previous are the picture before
+// enlarging, width x height; the planes are of the enlarged picture (whose
+// sizes, times scale, must be even). Only the rows that changed are looked
+// at again.
+bool RgbToYuv420Enlarged(const uint8_t* rgb, uint8_t* previous, int width, int height, int scale,
+                         const YuvPlanes& out);
+
 }  // namespace textshow

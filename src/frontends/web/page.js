@@ -48,6 +48,8 @@
     frame: null,           // its cursor, border and mouse pointer
     samples: 0,            // samples the player handed over
     audioState: "none",
+    audioSuspends: 0,      // times the page suspended its silent audio
+    blocksScheduled: 0,    // blocks of samples given to the audio context
   };
 
   var queue = [];
@@ -124,9 +126,21 @@
   var runOriginMs = 0;       // performance.now() at the run's start
   var LATENCY = 0.06;        // seconds after their machine time that samples sound
 
+  // The context is suspended once nothing has been heard for IDLE_MS (a
+  // running context keeps the browser's audio thread rendering silence; the
+  // pause keeps the rests between notes from restarting the device), and
+  // resumed by the first block that sounds; blocks that come while it
+  // resumes wait for it.
+  var IDLE_MS = 1000;
+  var idleTimer = 0;
+  var audioIdle = false;     // suspended by the page, not by the browser
+  var resuming = false;
+  var resumeQueue = [];
+  var lastSource = null;     // the block scheduled last
+
   function startAudio() {
     if (audio) {
-      if (audio.state === "suspended") audio.resume();
+      if (audio.state === "suspended" && !audioIdle && !resuming) audio.resume();
       return;
     }
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -143,9 +157,58 @@
     audioNext = 0;
   }
 
+  function silent(samples) {
+    for (var i = 0; i < samples.length; i++) if (samples[i] !== 0) return false;
+    return true;
+  }
+
+  function idleAudio() {
+    if (!audio || audio.state !== "running" || resuming || audioNext > audio.currentTime) return;
+    audioIdle = true;
+    state.audioSuspends++;
+    audio.suspend();
+  }
+
+  // One timer for a stretch of silence, however many silent blocks come.
+  function idleSoon() {
+    if (idleTimer) return;
+    idleTimer = setTimeout(function () { idleTimer = 0; idleAudio(); }, IDLE_MS);
+  }
+
+  function wakeAudio() {
+    audioIdle = false;
+    resuming = true;
+    audio.resume().then(function () {
+      resuming = false;
+      syncAudio();
+      var blocks = resumeQueue;
+      resumeQueue = [];
+      blocks.forEach(function (b) { schedule(b.samples, b.first); });
+    });
+  }
+
   function playBlock(samples, firstSample) {
     state.audioState = audio ? audio.state : "none";
-    if (!audio || audio.state !== "running") return;
+    if (!audio) return;
+    var quiet = silent(samples);
+    if (audioIdle || resuming) {
+      if (quiet && !resuming) return;
+      if (!resuming) wakeAudio();
+      resumeQueue.push({ samples: samples, first: firstSample });
+      return;
+    }
+    if (audio.state !== "running") return;
+    // Silence need not be scheduled: the context plays it between blocks.
+    if (quiet) {
+      if (!lastSource) idleSoon();
+      return;
+    }
+    schedule(samples, firstSample);
+  }
+
+  function schedule(samples, firstSample) {
+    clearTimeout(idleTimer);
+    idleTimer = 0;
     var at = audioBase + firstSample / RATE;
     var now = audio.currentTime;
     var length = samples.length / RATE;
@@ -158,6 +221,13 @@
     var source = audio.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.destination);
+    source.onended = function () {
+      if (source !== lastSource) return;
+      lastSource = null;
+      idleSoon();
+    };
+    lastSource = source;
+    state.blocksScheduled++;
     if (at < now) source.start(now, now - at); else source.start(at);
     audioNext = at + length;
   }
@@ -297,6 +367,7 @@
   // and the benchmark.
   window.textshowPage = {
     state: function () { return state; },
+    audioState: function () { return audio ? audio.state : "none"; },
     cellsHex: function () {
       if (!state.cells) return "";
       var s = "";
