@@ -11,7 +11,7 @@
 #include "app/file_io.h"
 #include "app/show_file.h"
 #include "authoring/screen_formats.h"
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "frontends/terminal_colors.h"
 
 namespace textshow {
