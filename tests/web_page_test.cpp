@@ -58,6 +58,11 @@ TEST(WebPage, RefusesACarrierAsThePlayerDoes) {
     EXPECT_EQ(WriteWebPage(o, err), played) << c.name;
     EXPECT_EQ(err.str(), playErr.str()) << c.name;
     EXPECT_FALSE(std::filesystem::exists(o.output)) << c.name;
+    // The export command says the same.
+    std::ostringstream exportOut, exportErr;
+    EXPECT_EQ(RunTextshow({"export", carrier.string(), "-o", o.output}, exportOut, exportErr, false), played) << c.name;
+    EXPECT_EQ(exportErr.str(), playErr.str()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(o.output)) << c.name;
   }
 }
 
