@@ -54,10 +54,10 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "frontends/monotonic.h"
 #include "bench_show.h"
 #include "vterm_screen.h"
-#include "frontends/cp437.h"
 #include "frontends/terminal_colors.h"
 #include "ncurses_screen.h"
 

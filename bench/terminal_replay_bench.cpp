@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/cp437.h"
 #include "bench_show.h"
 #include "ncurses_screen.h"
 #include "vterm_screen.h"
-#include "frontends/cp437.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/terminal_render.h"
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli.h"
 #include "app/play.h"
+#include "authoring/carrier.h"
 #include "screen_fixtures.h"
 #include "show_runner.h"
 #include "xvfb_support.h"

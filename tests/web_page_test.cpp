@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli.h"
+#include "authoring/carrier.h"
 #include "test_support.h"
 #include "web_support.h"
 

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli_listing.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
@@ -24,6 +23,7 @@
 #include "app/play.h"
 #include "app/show_file.h"
 #include "app/version.h"
+#include "authoring/carrier.h"
 #include "engine/script_source.h"
 
 namespace textshow {

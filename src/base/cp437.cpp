@@ -1,7 +1,7 @@
 // The code page 437 glyph table. Codes 01h-1Fh and 7Fh are the PC's
 // pictures, not control characters; 10h and 11h use the text-style
 // triangles so that no terminal turns them into emoji.
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 
 #include <vector>
 
