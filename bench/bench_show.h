@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/carrier.h"
+#include "authoring/carrier.h"
 
 namespace bench {
 

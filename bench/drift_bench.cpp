@@ -1,7 +1,8 @@
 // Drift on the real clock: shows of SLEEP lines only, of DELAY lines only,
-// and of a mix (SLEEP, DELAY, effects, TYPE, PLAY, SOUND, SHAKE), each about
-// as long as asked, played by textshow in pseudo-terminals of 80 x 25 (the
-// three at once). Each script line's time in the trace is compared with
+// of music (PLAY in the foreground: normal, legato and staccato notes and
+// rests), of tones (TYPE's clicks), and of a mix (SLEEP, DELAY, effects,
+// TYPE, PLAY, SOUND, SHAKE), each about as long as asked, played by textshow in pseudo-terminals of 80 x 25 (the
+// five at once). Each script line's time in the trace is compared with
 // the time the same line has in a headless run (the virtual clock, which
 // is the nominal timing), both counted from the end of a first DELAY (the
 // start-up is no part of the show's timing): printed are the last line's real and
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
   const std::vector<Kind> kinds = {
       {"SLEEP", {"SLEEP 1"}},
       {"DELAY", {"DELAY 1"}},
+      {"music", {"PLAY T180L16O3CDEFGAB>CDEFGAB<<", "PLAY MLT240L32O4CEGCEGCEGP16", "PLAY MST120L8O2CP16CDE"}},
+      {"tones", {"AT 3,3", "TYPE \"tones in a row\""}},
       {"mixed",
        {"SLEEP 1", "DELAY .5", "LOAD A.SCR 4", "AT 5,5", "TYPE \"drift\"", "PLAY T200L16O4CDEFG",
         "LOAD B.SCR 17", "SOUND 5", "SHAKE 2", "DELAY .2"}},

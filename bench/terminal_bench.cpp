@@ -19,6 +19,15 @@
 // PAUSE figure then includes the sound's cost; SDL_AUDIODRIVER=dummy gives
 // it a stand-in device where there is none.
 //
+// Beside textshow's bytes stand ncurses's for the same pictures: every
+// picture the terminal showed (as libvterm reads it from textshow's bytes)
+// is drawn by ncursesw into a pseudo-terminal of its own (cells through
+// mvwadd_wch in extended colour pairs of the same 256-colour indices, then
+// refresh), and its bytes go to the same effect; the picture ncurses makes
+// is checked in libvterm too. Target: ours at most ncurses's for every
+// family of effects. (ncurses draws in 256 colours: with truecolor,
+// textshow's colour changes are longer; 256 compares like with like.)
+//
 // The frames are told apart by the synchronized-output brackets the
 // renderer puts around each one; the emulator that counts the changed cells
 // is libvterm.
@@ -34,6 +43,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +54,12 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "frontends/monotonic.h"
 #include "bench_show.h"
 #include "vterm_screen.h"
-#include "frontends/cp437.h"
+#include "frontends/terminal_colors.h"
+#include "ncurses_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -130,6 +142,43 @@ struct Emulator {
   }
 };
 
+// The picture as VGA colours: each colour the nearest of the 16 as the
+// terminal shows them (palette); a blank's foreground is any.
+textshow::TermScreen AsScreen(const std::vector<Look>& looks, const textshow::Rgb palette[16]) {
+  auto nearest = [&](const VTermColor& c) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 16; ++i) {
+      int dr = c.rgb.red - palette[i].r, dg = c.rgb.green - palette[i].g, db = c.rgb.blue - palette[i].b;
+      int d = dr * dr + dg * dg + db * db;
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = i;
+      }
+    }
+    return static_cast<uint8_t>(best);
+  };
+  textshow::TermScreen screen;
+  screen.width = kWidth;
+  screen.height = kHeight;
+  screen.cells.resize(looks.size());
+  for (size_t i = 0; i < looks.size(); ++i) {
+    textshow::TermCell& cell = screen.cells[i];
+    cell.glyph = looks[i].glyph;
+    cell.bg = nearest(looks[i].bg);
+    cell.fg = looks[i].glyph == ' ' ? textshow::kAnyColor : nearest(looks[i].fg);
+  }
+  return screen;
+}
+
+// Whether two pictures look the same (a blank's foreground aside).
+bool SamePicture(const textshow::TermScreen& a, const textshow::TermScreen& b) {
+  for (size_t i = 0; i < a.cells.size(); ++i) {
+    const textshow::TermCell &x = a.cells[i], &y = b.cells[i];
+    if (x.glyph != y.glyph || x.bg != y.bg || (x.glyph != U' ' && x.fg != y.fg)) return false;
+  }
+  return true;
+}
+
 struct Frame {
   int64_t atNs;  // when the frame's last byte arrived (this program's clock)
   std::string bytes;
@@ -138,6 +187,8 @@ struct Frame {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // ncurses takes wide characters in the locale's encoding.
+  std::setlocale(LC_ALL, "C.UTF-8");
   std::string tier = argc > 1 ? argv[1] : "truecolor";
   std::string screens = argc > 2 ? argv[2] : "striped";
   if (screens != "striped" && screens != "plain") {
@@ -246,9 +297,25 @@ int main(int argc, char** argv) {
 
   // Bytes and lower bounds, frame by frame, to the effect that ran when the
   // frame arrived.
-  std::vector<size_t> bytes(kEffects, 0), bound(kEffects, 0), frameCount(kEffects, 0);
-  Emulator emulator;
+  std::vector<size_t> bytes(kEffects, 0), bound(kEffects, 0), frameCount(kEffects, 0), cursesBytes(kEffects, 0),
+      oursBytes(kEffects, 0);
+  Emulator emulator, cursesEmulator;
   std::vector<Look> shown = emulator.Snapshot();
+  // The colours as the terminal shows textshow's (the tier's) and
+  // ncurses's (the 256-colour indices).
+  textshow::Rgb oursPalette[16], cursesPalette[16];
+  for (int i = 0; i < 16; ++i) {
+    uint8_t c = static_cast<uint8_t>(i);
+    cursesPalette[i] = textshow::Xterm256Rgb(textshow::VgaTo256(c));
+    oursPalette[i] = tier == "truecolor" ? textshow::VgaRgb(c) : cursesPalette[i];
+  }
+  const bool compareCurses = tier != "16";  // the 16 ANSI colours are the terminal's own
+  bench::Curses curses;
+  if (compareCurses && !bench::OpenCurses(curses, kWidth, kHeight)) {
+    std::fprintf(stderr, "ncurses could not start on a pseudo-terminal\n");
+    return 1;
+  }
+  size_t cursesWrong = 0;
   for (size_t i = 0; i < framesBeforePause; ++i) {
     const Frame& f = frames[i];
     emulator.term.Feed(f.bytes);
@@ -256,6 +323,18 @@ int main(int argc, char** argv) {
     size_t least = 0;
     for (size_t c = 0; c < now.size(); ++c)
       if (!SameLook(now[c], shown[c])) least += bench::Utf8Length(now[c].glyph);
+    size_t theirs = 0, ours = 0;
+    if (compareCurses) {
+      textshow::TermScreen picture = AsScreen(now, oursPalette);
+      std::string drawn = bench::CursesDraw(curses, picture);
+      cursesEmulator.term.Feed(drawn);
+      if (!SamePicture(AsScreen(cursesEmulator.Snapshot(), cursesPalette), picture)) ++cursesWrong;
+      // The first frame draws the whole screen for both: it counts nothing.
+      if (i > 0) {
+        theirs = drawn.size();
+        ours = f.bytes.size();
+      }
+    }
     shown = std::move(now);
     double at = static_cast<double>(f.atNs - started) / 1e6 - offsetMs;
     int effect = 0;
@@ -265,6 +344,8 @@ int main(int argc, char** argv) {
     while (effect > 0 && nominal[static_cast<size_t>(effect) + 1] - nominal[static_cast<size_t>(effect)] < 1.0) --effect;
     bytes[static_cast<size_t>(effect)] += f.bytes.size();
     bound[static_cast<size_t>(effect)] += least;
+    cursesBytes[static_cast<size_t>(effect)] += theirs;
+    oursBytes[static_cast<size_t>(effect)] += ours;
     ++frameCount[static_cast<size_t>(effect)];
   }
 
@@ -322,7 +403,33 @@ int main(int argc, char** argv) {
   std::printf("       (textshow had used %.1f ms of CPU when the PAUSE began; its threads: %s)\n",
               static_cast<double>(cpuBefore) / 1e6, threads.c_str());
   std::printf("textshow exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  bool ok = bytesOk && timeOk && cpuPct <= 0.5;
+  bool cursesOk = true;
+  if (compareCurses) {
+    bench::CloseCurses(curses);
+    // The first picture (the whole screen, and taking the terminal, for
+    // both) counts for neither.
+    std::printf("\nncurses on the same %zu pictures (pictures ncurses got wrong: %zu):\n", framesBeforePause,
+                cursesWrong);
+    std::printf("%-22s %10s %10s %9s\n", "family", "ours", "ncurses", "/ncurses");
+    size_t allOurs = 0, allCurses = 0;
+    for (const bench::Family& fam : bench::kFamilies) {
+      size_t ours = 0, theirs = 0;
+      for (int e : fam.effects) {
+        ours += oursBytes[static_cast<size_t>(e - 1)];
+        theirs += cursesBytes[static_cast<size_t>(e - 1)];
+      }
+      allOurs += ours;
+      allCurses += theirs;
+      bool met = ours <= theirs;
+      cursesOk = cursesOk && met;
+      std::printf("%-22s %10zu %10zu %9.2f %s\n", fam.name, ours, theirs,
+                  theirs ? static_cast<double>(ours) / static_cast<double>(theirs) : 0.0, met ? "" : "ABOVE NCURSES");
+    }
+    std::printf("%-22s %10zu %10zu %9.2f\n", "whole show", allOurs, allCurses,
+                allCurses ? static_cast<double>(allOurs) / static_cast<double>(allCurses) : 0.0);
+    std::printf("(target: ours <= ncurses for every family)\n");
+  }
+  bool ok = bytesOk && timeOk && cpuPct <= 0.5 && cursesOk;
   // The bytes target is taken over the whole show: the lower bound counts
   // no cursor moves, and the effects that change one cell in each of many
   // rows (the wipes across, the vertical blinds) cannot come within 2 x of

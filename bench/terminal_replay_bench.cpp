@@ -11,9 +11,7 @@
 // every family, and at most 2 x the lower bound on the demo's walk.
 //
 //   textshow_bench_terminal_replay
-#define NCURSES_WIDECHAR 1
 #include <fcntl.h>
-#include <ncursesw/curses.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -31,9 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/cp437.h"
 #include "bench_show.h"
+#include "ncurses_screen.h"
 #include "vterm_screen.h"
-#include "frontends/cp437.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/terminal_render.h"
 
@@ -115,115 +114,6 @@ struct Emulator {
   }
 };
 
-// ncursesw drawing into a pseudo-terminal; a thread reads what it writes.
-struct Curses {
-  int master = -1, slave = -1;
-  FILE* out = nullptr;
-  FILE* in = nullptr;
-  SCREEN* screen = nullptr;
-  std::map<std::pair<int, int>, int> pairs;
-  std::mutex lock;
-  std::string written;
-  bool stop = false;
-  std::thread reader;
-};
-
-void ReadCurses(Curses& c) {
-  char buf[65536];
-  while (true) {
-    pollfd pfd{c.master, POLLIN, 0};
-    int n = poll(&pfd, 1, 20);
-    if (n > 0) {
-      ssize_t got = read(c.master, buf, sizeof buf);
-      if (got > 0) {
-        std::lock_guard<std::mutex> g(c.lock);
-        c.written.append(buf, static_cast<size_t>(got));
-        continue;
-      }
-    }
-    std::lock_guard<std::mutex> g(c.lock);
-    if (c.stop) return;
-  }
-}
-
-// Everything ncurses wrote since the last call: a mark written after it
-// (the terminal keeps the order) tells when all of it has been read.
-std::string TakeWritten(Curses& c) {
-  static const std::string kMark = "\x1b]textshow-bench\x07";
-  std::fflush(c.out);
-  ssize_t ignored = write(c.slave, kMark.data(), kMark.size());
-  (void)ignored;
-  while (true) {
-    {
-      std::lock_guard<std::mutex> g(c.lock);
-      size_t at = c.written.find(kMark);
-      if (at != std::string::npos) {
-        std::string s = c.written.substr(0, at);
-        c.written.erase(0, at + kMark.size());
-        return s;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-}
-
-bool OpenCurses(Curses& c) {
-  winsize ws = bench::TermWindowSize();
-  if (openpty(&c.master, &c.slave, nullptr, nullptr, &ws) != 0) return false;
-  termios t{};
-  tcgetattr(c.slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(c.slave, TCSANOW, &t);
-  c.out = fdopen(c.slave, "w");
-  c.in = fdopen(dup(c.slave), "r");
-  c.reader = std::thread(ReadCurses, std::ref(c));
-  c.screen = newterm("xterm-256color", c.out, c.in);
-  if (!c.screen) return false;
-  set_term(c.screen);
-  start_color();
-  noecho();
-  curs_set(0);
-  refresh();
-  TakeWritten(c);
-  return true;
-}
-
-void CloseCurses(Curses& c) {
-  endwin();
-  TakeWritten(c);
-  {
-    std::lock_guard<std::mutex> g(c.lock);
-    c.stop = true;
-  }
-  c.reader.join();
-  delscreen(c.screen);
-}
-
-// The bytes ncurses writes to bring the terminal to the picture. A blank's
-// foreground, which does not show, is taken as light grey.
-std::string CursesDraw(Curses& c, const TermScreen& want) {
-  for (int r = 0; r < kHeight; ++r) {
-    for (int col = 0; col < kWidth; ++col) {
-      const TermCell& w = want.cells[static_cast<size_t>(r * kWidth + col)];
-      int fg = VgaTo256(w.fg == kAnyColor ? 7 : w.fg), bg = VgaTo256(w.bg);
-      auto key = std::make_pair(fg, bg);
-      auto it = c.pairs.find(key);
-      if (it == c.pairs.end()) {
-        int number = static_cast<int>(c.pairs.size()) + 1;
-        init_extended_pair(number, fg, bg);
-        it = c.pairs.emplace(key, number).first;
-      }
-      wchar_t text[2] = {static_cast<wchar_t>(w.glyph), 0};
-      cchar_t cc;
-      int pair = it->second;
-      setcchar(&cc, text, w.underline ? A_UNDERLINE : A_NORMAL, 0, &pair);
-      mvwadd_wch(stdscr, r, col, &cc);
-    }
-  }
-  refresh();
-  return TakeWritten(c);
-}
-
 struct Totals {
   size_t frames = 0, ours = 0, curses = 0, bound = 0;
   void Add(const Totals& t) {
@@ -243,8 +133,8 @@ struct Replay {
 // Plays the frames through both, frame by frame.
 Replay ReplayFrames(const std::vector<TimedFrame>& frames) {
   Replay out;
-  Curses curses;
-  if (!OpenCurses(curses)) {
+  bench::Curses curses;
+  if (!bench::OpenCurses(curses, kWidth, kHeight)) {
     std::fprintf(stderr, "ncurses could not start on a pseudo-terminal\n");
     std::exit(1);
   }
@@ -261,7 +151,7 @@ Replay ReplayFrames(const std::vector<TimedFrame>& frames) {
     for (size_t i = 0; i < want.cells.size(); ++i)
       if (first || want.cells[i] != shown.cells[i]) t.bound += bench::Utf8Length(want.cells[i].glyph);
     std::string ours = RenderScreen(state, want, kTier);
-    std::string theirs = CursesDraw(curses, want);
+    std::string theirs = bench::CursesDraw(curses, want);
     t.ours = ours.size();
     t.curses = theirs.size();
     oursScreen.Feed(ours);
@@ -274,26 +164,9 @@ Replay ReplayFrames(const std::vector<TimedFrame>& frames) {
     shown = want;
     first = false;
   }
-  CloseCurses(curses);
+  bench::CloseCurses(curses);
   return out;
 }
-
-struct Family {
-  const char* name;
-  std::vector<int> effects;
-};
-
-const Family kFamilies[] = {
-    {"cut", {1}},
-    {"slides across", {2, 3}},
-    {"slides up and down", {4, 5}},
-    {"pushes up and down", {34, 35}},
-    {"wipes", {6, 7, 8, 9, 16}},
-    {"blinds and rows", {10, 11, 12, 13, 14, 15, 28, 29, 32, 33}},
-    {"doors and splits", {17, 18, 22, 30, 31}},
-    {"sweeps and tiles", {19, 20, 21, 23, 26, 27, 36, 37}},
-    {"dissolves", {24, 25}},
-};
 
 double Ratio(size_t a, size_t b) { return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0; }
 
@@ -350,7 +223,7 @@ int main() {
     std::printf("%-22s %7s %10s %10s %10s %8s %8s\n", "family", "frames", "ours", "ncurses", "bound", "/ncurses",
                 "/bound");
     Totals show;
-    for (const Family& fam : kFamilies) {
+    for (const bench::Family& fam : bench::kFamilies) {
       Totals t;
       for (int e : fam.effects) t.Add(perEffect[static_cast<size_t>(e - 1)]);
       show.Add(t);

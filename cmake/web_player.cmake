@@ -11,7 +11,7 @@
 set(TEXTSHOW_WEB_PLAYER_DIR "" CACHE PATH "Folder of a built web player (player.js, player.wasm) to embed instead of building one")
 option(TEXTSHOW_WEB "Build the web player when emscripten is installed" ON)
 
-set(TEXTSHOW_WEB_PAGE_FILES ${CMAKE_SOURCE_DIR}/src/frontends/web/page.html ${CMAKE_SOURCE_DIR}/src/frontends/web/page.js)
+set(TEXTSHOW_WEB_PAGE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/src/frontends/web/page.html ${CMAKE_CURRENT_SOURCE_DIR}/src/frontends/web/page.js)
 set(web_player_dir "")
 if(TEXTSHOW_WEB_PLAYER_DIR)
   set(web_player_dir ${TEXTSHOW_WEB_PLAYER_DIR})
@@ -25,18 +25,18 @@ elseif(TEXTSHOW_WEB)
       message(STATUS "textshow: no web player (emscripten's ${toolchain} is missing)")
     else()
       include(ExternalProject)
-      set(web_player_dir ${CMAKE_BINARY_DIR}/web-player)
+      set(web_player_dir ${CMAKE_CURRENT_BINARY_DIR}/web-player)
       # Debian's emscripten needs its node modules, which the node on PATH
       # does not see by itself.
       set(web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
       ExternalProject_Add(textshow_web_player
-        SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/web_player
+        SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_player
         BINARY_DIR ${web_player_dir}
         CONFIGURE_COMMAND ${web_env} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G "Unix Makefiles"
           -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_BUILD_TYPE=MinSizeRel
           -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
-          -DTEXTSHOW_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DTEXTSHOW_GENERATED=${TEXTSHOW_GENERATED}
-          -DTEXTSHOW_VERSION=${PROJECT_VERSION}
+          -DTEXTSHOW_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR} -DTEXTSHOW_GENERATED=${TEXTSHOW_GENERATED}
+          -DTEXTSHOW_VERSION=${PROJECT_VERSION} -DTEXTSHOW_WERROR=${TEXTSHOW_WERROR}
         BUILD_COMMAND ${web_env} $(MAKE) -C <BINARY_DIR> player
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
@@ -48,14 +48,14 @@ elseif(TEXTSHOW_WEB)
   endif()
 endif()
 
-set(web_inputs ${CMAKE_SOURCE_DIR}/cmake/embed_web_player.cmake)
+set(web_inputs ${CMAKE_CURRENT_SOURCE_DIR}/cmake/embed_web_player.cmake)
 if(web_player_dir)
   list(APPEND web_inputs ${web_player_dir}/player.js ${web_player_dir}/player.wasm ${TEXTSHOW_WEB_PAGE_FILES})
 endif()
 add_custom_command(
   OUTPUT ${TEXTSHOW_GENERATED}/WebPlayerFiles.cpp
-  COMMAND ${CMAKE_COMMAND} -DPLAYER_DIR=${web_player_dir} -DPAGE_DIR=${CMAKE_SOURCE_DIR}/src/frontends/web
-          -DOUTPUT=${TEXTSHOW_GENERATED}/WebPlayerFiles.cpp -P ${CMAKE_SOURCE_DIR}/cmake/embed_web_player.cmake
+  COMMAND ${CMAKE_COMMAND} -DPLAYER_DIR=${web_player_dir} -DPAGE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/src/frontends/web
+          -DOUTPUT=${TEXTSHOW_GENERATED}/WebPlayerFiles.cpp -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/embed_web_player.cmake
   DEPENDS ${web_inputs}
   COMMENT "Embedding the web player"
   VERBATIM)

@@ -39,12 +39,16 @@ struct InputBytes {
 inline constexpr int kMaxExportSteps = 48;
 inline constexpr int64_t kMaxExportShowNs = 8'000'000'000;
 
-// The folder the targets write into, made once, removed at exit.
+// The folder the targets write into, made once, removed at exit (its
+// name is a plain array, which outlives every destructor run at exit).
 inline const std::string& ExportFolder() {
+  static char name[] = "/tmp/textshow-fuzz-export-XXXXXX";
   static const std::string folder = [] {
-    char name[] = "/tmp/textshow-fuzz-export-XXXXXX";
     if (!mkdtemp(name)) std::abort();
-    std::atexit([] { std::filesystem::remove_all(ExportFolder()); });
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(name, ignored);
+    });
     return std::string(name);
   }();
   return folder;

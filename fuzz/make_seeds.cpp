@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/carrier.h"
 #include "app/demo.h"
 #include "authoring/adpcm4.h"
 #include "authoring/ansi_art.h"
+#include "authoring/carrier.h"
 #include "authoring/library_writer.h"
 #include "frontends/export/png.h"
 #include "authoring/sauce.h"

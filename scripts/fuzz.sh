@@ -7,6 +7,16 @@
 #   scripts/fuzz.sh all SECONDS      every target at once, one process each,
 #                                    then a summary line per target
 #   scripts/fuzz.sh list             the targets
+#   scripts/fuzz.sh coverage [TARGET]
+#                                    the lines of engine, screens, text,
+#                                    sound and console that the target's
+#                                    corpus runs (default: the whole show):
+#                                    its seeds, fuzz/corpus/TARGET/ and what
+#                                    fuzzing kept in build-fuzz/fuzz/work/,
+#                                    replayed through a build with clang's
+#                                    source coverage in build-coverage/; the
+#                                    report of every file goes to
+#                                    build-coverage/coverage-TARGET.txt
 #
 # A run starts from the target's seeds (written at build time) and the
 # inputs kept in fuzz/corpus/TARGET/, and keeps what it adds in
@@ -20,7 +30,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  echo "usage: scripts/fuzz.sh TARGET|all SECONDS | list" >&2
+  echo "usage: scripts/fuzz.sh TARGET|all SECONDS | list | coverage [TARGET]" >&2
   exit 2
 }
 
@@ -31,6 +41,50 @@ targets() {
 [ $# -ge 1 ] || usage
 if [ "$1" = list ]; then
   targets
+  exit 0
+fi
+
+# Line coverage of the layers from one target's corpus.
+coverage() {
+  local name=$1 cdir=build-coverage
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$cdir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTSHOW_COVERAGE=ON \
+    -DTEXTSHOW_TESTS=OFF ${TEXTSHOW_CMAKE_ARGS:-} > /dev/null
+  cmake --build "$cdir" -j"$jobs" --target "fuzz_$name" > /dev/null
+  local inputs=("$cdir/fuzz/seeds/$name")
+  [ -d "fuzz/corpus/$name" ] && inputs+=("fuzz/corpus/$name")
+  [ -d "build-fuzz/fuzz/work/$name" ] && inputs+=("build-fuzz/fuzz/work/$name")
+  local profiles=$cdir/profiles/$name
+  rm -rf "$profiles"
+  mkdir -p "$profiles"
+  LLVM_PROFILE_FILE="$profiles/replay-%p.profraw" "$cdir/fuzz/fuzz_$name" "${inputs[@]}"
+  llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles.profdata"
+  llvm-cov-14 report "$cdir/fuzz/fuzz_$name" -instr-profile="$profiles.profdata" > "$cdir/coverage-$name.txt"
+  # A file's row: its name (as the build names it, ../src/LAYER/...), then
+  # regions, missed, cover; functions, missed, executed; lines, missed,
+  # cover; branches, missed, cover.
+  awk '
+    { for (i = 1; i <= 5; ++i) if (index($1, "../src/" names[i] "/") == 1) { lines[i] += $8; missed[i] += $9 } }
+    BEGIN { split("engine screens text sound console", names, " ") }
+    END {
+      for (i = 1; i <= 5; ++i) {
+        all += lines[i]; allMissed += missed[i]
+        printf "%-8s lines %6d of %6d run (%.1f %%)\n", names[i], lines[i] - missed[i], lines[i], lines[i] ? 100 * (lines[i] - missed[i]) / lines[i] : 0
+      }
+      printf "%-8s lines %6d of %6d run (%.1f %%)\n", "together", all - allMissed, all, all ? 100 * (all - allMissed) / all : 0
+    }' "$cdir/coverage-$name.txt"
+  echo "every file: $cdir/coverage-$name.txt"
+}
+
+if [ "$1" = coverage ]; then
+  [ $# -le 2 ] || usage
+  name=${2:-show}
+  if ! targets | grep -x "$name" > /dev/null; then
+    echo "scripts/fuzz.sh: no target $name (scripts/fuzz.sh list)" >&2
+    exit 2
+  fi
+  coverage "$name"
   exit 0
 fi
 [ $# -eq 2 ] || usage

@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "base/fonts.h"
 #include "console/clock.h"
-#include "frontends/fonts.h"
 #include "show_output.h"
 #include "show_runner.h"
 

@@ -152,6 +152,51 @@ TEST(Clock, ShowGivenWaitsAreChainedOnTheirDeadlines) {
   }
 }
 
+// Tones and notes played in the foreground are queued a moment before the
+// ones before them end: on a clock that wakes late each one still begins
+// exactly where the one before it ends and keeps its whole length, so the
+// sequence ends one wake-up's lateness after its nominal end, with the same
+// speaker changes at the same moments.
+TEST(Clock, ForegroundTonesAndMusicKeepTheirTimesOnALateClock) {
+  constexpr int64_t kLateNs = 1500000;
+  struct Case {
+    const char* name;
+    void (*play)(Machine&);
+  };
+  const Case cases[] = {
+      {"music", [](Machine& m) { MusicPlayer(m, "T200L16O3CDEFGAB>CP16MLCEGMSCEG"); }},
+      {"tones", [](Machine& m) {
+         for (int i = 0; i < 6; ++i) {
+           PlayTone(m, 50, 0.2);
+           PlayTone(m, 120, 0.2);
+           PlayTone(m, 25000, 0.3);
+         }
+         WaitTones(m);
+       }},
+  };
+  for (const Case& c : cases) {
+    auto run = [&](int64_t lateNs) {
+      Machine m = MakeTestMachine();
+      m.frontend.headless.simulatedLateNs = lateNs;
+      testing::WavCapture wav;
+      wav.Start(m);
+      m.audio.keepHistory = true;
+      c.play(m);
+      wav.Finish(m);
+      return std::make_pair(NowNs(m), m.audio.history);
+    };
+    auto [nominalEnd, nominal] = run(0);
+    auto [lateEnd, late] = run(kLateNs);
+    EXPECT_EQ(lateEnd, nominalEnd + kLateNs) << c.name;
+    ASSERT_EQ(late.size(), nominal.size()) << c.name;
+    ASSERT_GT(nominal.size(), 10u) << c.name;
+    for (size_t i = 0; i < nominal.size(); ++i) {
+      EXPECT_EQ(late[i].atNs, nominal[i].atNs) << c.name << ", speaker change " << i;
+      EXPECT_EQ(late[i].divisor, nominal[i].divisor) << c.name << ", speaker change " << i;
+    }
+  }
+}
+
 TEST(Clock, TonesQueueOneAfterAnother) {
   Machine m = MakeTestMachine();
   testing::WavCapture wav;

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <set>
 
-#include "app/carrier.h"
 #include "app/cli.h"
+#include "authoring/carrier.h"
 #include "demo_support.h"
 #include "engine/dispatcher.h"
 #include "engine/script_source.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/carrier.h"
 #include "app/cli.h"
+#include "authoring/carrier.h"
 #include "cli_runner.h"
 #include "frontends/raster.h"
 #include "show_output.h"

@@ -15,9 +15,9 @@
 
 #include <unistd.h>
 
+#include "base/cp437.h"
 #include "export_support.h"
 #include "frontends/export/pdf.h"
-#include "frontends/cp437.h"
 #include "frontends/raster.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/terminal_render.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "frontends/fonts.h"
+#include "base/fonts.h"
 
 namespace textshow {
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/time_format.h"
 #include "console/machine.h"
 #include "frontends/dump.h"
 #include "frontends/headless.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli.h"
+#include "authoring/carrier.h"
 #include "cli_runner.h"
 #include "authoring/lint.h"
 #include "authoring/voc_writer.h"

@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli.h"
 #include "app/play.h"
+#include "authoring/carrier.h"
+#include "screen_fixtures.h"
 #include "show_runner.h"
 #include "xvfb_support.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using testing::ReadText;
 using testing::TempDir;
+using testing::WriteBytes;
 
 std::filesystem::path WriteCarrier(const TempDir& dir, const std::vector<std::string>& lines) {
   std::string text = testing::CrLf(lines);
@@ -137,6 +139,25 @@ TEST(PlayOptions, WatchWantsNothingOrPage) {
     std::ostringstream out, err;
     EXPECT_EQ(RunTextshow(c.args, out, err, false), 2) << c.args[0];
     EXPECT_NE(err.str().find(c.error), std::string::npos) << c.args[0] << ": " << err.str();
+  }
+}
+
+// Each --drive takes one value, so the show may follow it.
+TEST(PlayOptions, DriveTakesOneValue) {
+  TempDir dir;
+  std::string script = (dir.path / "SHOW.TXT").string();
+  WriteBytes(script, "LOAD D:\\PIC.SCR 1\r\nSTOP\r\n");
+  std::filesystem::create_directories(dir.path / "art");
+  WriteBytes(dir.path / "art" / "PIC.SCR", testing::ScreenFileBytes(testing::PatternPage(2000)));
+  std::string drive = "D=" + (dir.path / "art").string();
+  const std::vector<std::string> commands[] = {
+      {"--headless", "--script", "--drive", drive, script},
+      {"export", "--script", "--drive", drive, script, "-o", (dir.path / "OUT.PNG").string()},
+      {"lint", "--script", "--drive", drive, script},
+  };
+  for (const std::vector<std::string>& c : commands) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(c, out, err, false), 0) << c[0] << ": " << err.str();
   }
 }
 

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "app/carrier.h"
 #include "audio_support.h"
+#include "authoring/carrier.h"
 #include "show_runner.h"
 #include "test_support.h"
 #include "xvfb_support.h"

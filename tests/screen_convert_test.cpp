@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "base/fonts.h"
 #include "cli_runner.h"
 #include "authoring/ansi_art.h"
 #include "authoring/ibm_vga_font.h"
@@ -21,7 +22,6 @@
 #include "authoring/sauce.h"
 #include "authoring/screen_formats.h"
 #include "authoring/screen_picture.h"
-#include "frontends/fonts.h"
 #include "test_support.h"
 
 namespace textshow {

@@ -7,7 +7,7 @@
 #include "authoring/dos_text.h"
 #include "authoring/screen_file.h"
 #include "authoring/screen_text.h"
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "show_runner.h"
 
 namespace textshow {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli.h"
 #include "app/demo.h"
 #include "app/show_file.h"
+#include "authoring/carrier.h"
 #include "show_output.h"
 #include "show_runner.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/carrier.h"
 #include "app/cli.h"
+#include "authoring/carrier.h"
 #include "test_support.h"
 
 namespace textshow::testing {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/carrier.h"
 #include "app/demo.h"
+#include "authoring/carrier.h"
 #include "demo_support.h"
 #include "frontends/dump.h"
 #include "show_runner.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "frontends/terminal_input.h"
 
 namespace textshow {

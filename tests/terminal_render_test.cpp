@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "frontends/raster.h"
 #include "frontends/terminal_render.h"
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/carrier.h"
-#include "frontends/cp437.h"
+#include "authoring/carrier.h"
+#include "base/cp437.h"
 #include "screen_fixtures.h"
 #include "audio_support.h"
 #include "test_support.h"

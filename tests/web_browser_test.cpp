@@ -8,10 +8,10 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/carrier.h"
 #include "app/cli.h"
 #include "app/demo.h"
 #include "audio_support.h"
+#include "authoring/carrier.h"
 #include "screen_fixtures.h"
 #include "browser_support.h"
 #include "show_runner.h"

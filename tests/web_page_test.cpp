@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli.h"
+#include "authoring/carrier.h"
 #include "test_support.h"
 #include "web_support.h"
 
@@ -57,6 +57,11 @@ TEST(WebPage, RefusesACarrierAsThePlayerDoes) {
     std::ostringstream err;
     EXPECT_EQ(WriteWebPage(o, err), played) << c.name;
     EXPECT_EQ(err.str(), playErr.str()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(o.output)) << c.name;
+    // The export command says the same.
+    std::ostringstream exportOut, exportErr;
+    EXPECT_EQ(RunTextshow({"export", carrier.string(), "-o", o.output}, exportOut, exportErr, false), played) << c.name;
+    EXPECT_EQ(exportErr.str(), playErr.str()) << c.name;
     EXPECT_FALSE(std::filesystem::exists(o.output)) << c.name;
   }
 }

@@ -52,13 +52,21 @@ TEST(WindowScale, TapsOfWholeFactorsRepeatAndOthersMixOnlyAtEdges) {
       ASSERT_GE(from, 0) << c.name << " at " << o;
       ASSERT_LT(from + (weight ? 1 : 0), c.source) << c.name << " at " << o;
       ASSERT_LE(weight, 255) << c.name;
-      if (o > 0) ASSERT_GE(from, t.from[static_cast<size_t>(o - 1)]) << c.name << " at " << o;
-      if (whole) ASSERT_EQ(from, o * c.source / c.target) << c.name << " at " << o;
+      if (o > 0) {
+        ASSERT_GE(from, t.from[static_cast<size_t>(o - 1)]) << c.name << " at " << o;
+      }
+      if (whole) {
+        ASSERT_EQ(from, o * c.source / c.target) << c.name << " at " << o;
+      }
       if (weight) ++mixed;
     }
-    if (whole) EXPECT_EQ(mixed, 0) << c.name;
+    if (whole) {
+      EXPECT_EQ(mixed, 0) << c.name;
+    }
     // Enlarging, at most one target pixel mixes across each source edge.
-    if (c.target >= c.source) EXPECT_LE(mixed, c.source - 1) << c.name;
+    if (c.target >= c.source) {
+      EXPECT_LE(mixed, c.source - 1) << c.name;
+    }
   }
 }
 
@@ -82,11 +90,17 @@ TEST(WindowScale, AnEdgeStaysSharpAndFlatAreasKeepTheirColour) {
           EXPECT_EQ((px >> 16) & 0xFF, px & 0xFF) << c.name;
         }
         // Far from the edge the colours are the source's.
-        if (x * w < (8 - 1) * c.tw) EXPECT_EQ(px, kPalette[0]) << c.name << " at " << x << "," << y;
-        if (x * w >= (8 + 1) * c.tw) EXPECT_EQ(px, kPalette[3]) << c.name << " at " << x << "," << y;
+        if (x * w < (8 - 1) * c.tw) {
+          EXPECT_EQ(px, kPalette[0]) << c.name << " at " << x << "," << y;
+        }
+        if (x * w >= (8 + 1) * c.tw) {
+          EXPECT_EQ(px, kPalette[3]) << c.name << " at " << x << "," << y;
+        }
       }
       EXPECT_LE(between, 1) << c.name << " row " << y;
-      if (c.tw % w == 0) EXPECT_EQ(between, 0) << c.name << " row " << y;
+      if (c.tw % w == 0) {
+        EXPECT_EQ(between, 0) << c.name << " row " << y;
+      }
     }
   }
 }
@@ -110,7 +124,9 @@ TEST(WindowScale, AChangeIsRedrawnOverTheSpanItTouches) {
     for (int x = 0; x < tw; ++x) {
       const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
       const size_t i = static_cast<size_t>(y) * tw + x;
-      if (!inside) EXPECT_EQ(a[i], b[i]) << "outside the span at " << x << "," << y;
+      if (!inside) {
+        EXPECT_EQ(a[i], b[i]) << "outside the span at " << x << "," << y;
+      }
     }
   // Scaling only the span onto the old picture gives the new picture.
   std::vector<uint32_t> patched = a, rows;

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/carrier.h"
 #include "app/cli_listing.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
@@ -24,6 +23,7 @@
 #include "app/play.h"
 #include "app/show_file.h"
 #include "app/version.h"
+#include "authoring/carrier.h"
 #include "engine/script_source.h"
 
 namespace textshow {
@@ -207,7 +207,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                  "hand RUN's command to TEMPLATE instead of /bin/sh: {} becomes the command, quoted for the"
                  " shell (for example a DOS emulator: 'dosbox -c {}')")
       ->type_name("TEMPLATE");
-  app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)")->type_name("C=DIR");
+  app.add_option("--drive", drives, "map a DOS drive to a folder: C=DIR (repeatable)")->type_name("C=DIR")->allow_extra_args(false);
   std::string watch;
   // A flag that takes =page (CLI11 gives a flag without a value as "true").
   app.add_flag("--watch", watch,

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "frontends/signal_cleanup.h"
 
 namespace textshow {

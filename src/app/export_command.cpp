@@ -190,7 +190,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   app.add_flag("--no-sound-card", o.noSoundCard, "no Sound Blaster");
   app.add_flag("--safe", o.safe, "skip RUN lines and refuse files outside the carrier's folder");
   app.add_flag("--allow-run", o.allowRun, "run the commands of RUN lines (skipped otherwise)");
-  app.add_option("--drive", drives, "map a DOS drive to a folder (repeatable)")->type_name("C=DIR");
+  app.add_option("--drive", drives, "map a DOS drive to a folder (repeatable)")->type_name("C=DIR")->allow_extra_args(false);
   app.add_option("--keys", o.keys, "input: comma-separated keys, each optionally @MS: timed")->type_name("LIST");
   app.add_option("--seed", seed, "seed the random effects")->check(CLI::Range(0LL, 4294967295LL))->type_name("N");
   app.add_option("--stop-after", stopAfter, "end the export at this show time")

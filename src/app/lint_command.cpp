@@ -8,14 +8,14 @@
 #include <memory>
 
 #include "app/cli_parse.h"
-#include "app/carrier.h"
 #include "app/file_io.h"
 #include "app/show_file.h"
+#include "authoring/carrier.h"
 #include "authoring/demo_sources.h"
 #include "authoring/lint.h"
+#include "base/cp437.h"
 #include "engine/script_source.h"
 #include "engine/trace.h"
-#include "frontends/cp437.h"
 
 namespace textshow {
 

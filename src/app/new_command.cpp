@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "app/carrier.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
+#include "authoring/carrier.h"
 #include "authoring/demo_sources.h"
 #include "authoring/starter_show.h"
 

@@ -10,7 +10,7 @@
 #include "app/cli_parse.h"
 #include "app/file_io.h"
 #include "authoring/screen_formats.h"
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "frontends/terminal_colors.h"
 
 namespace textshow {

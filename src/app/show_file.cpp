@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/carrier.h"
+#include "authoring/carrier.h"
 #include "authoring/utf8.h"
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 
 namespace textshow {
 

@@ -2,6 +2,11 @@
 #include "authoring/ansi_art.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <utility>
 
 namespace textshow {
 
@@ -37,7 +42,9 @@ struct Canvas {
   int row = 0, column = 0;
   int savedRow = 0, savedColumn = 0;
   int usedRows = 0;  // rows with a drawn cell
-  std::vector<ArtCell> cells;  // kColumns a row, grown as rows are drawn
+  // kColumns a row: the screen's rows from the start, grown as rows below
+  // them are drawn.
+  std::vector<ArtCell> cells = std::vector<ArtCell>(kRows * kColumns, ArtCell{' ', 0x07});
 
   ArtCell& At(int r, int c) {
     size_t need = static_cast<size_t>(r + 1) * kColumns;
@@ -54,7 +61,7 @@ struct Canvas {
   }
 };
 
-void ApplySgr(const std::vector<int>& params, Pen& pen) {
+void ApplySgr(std::span<const int> params, Pen& pen) {
   if (params.empty()) {
     pen = Pen{};
     return;
@@ -81,19 +88,20 @@ void ApplySgr(const std::vector<int>& params, Pen& pen) {
   }
 }
 
-int Param(const std::vector<int>& params, size_t i, int fallback) {
+int Param(std::span<const int> params, size_t i, int fallback) {
   return i < params.size() && params[i] > 0 ? params[i] : fallback;
 }
 
-void Append(std::vector<uint8_t>& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+void Append(std::vector<uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
-std::string Sgr(uint8_t attribute) {
-  std::string s = "\x1b[0";
-  if (attribute & 0x08) s += ";1";
-  if (attribute & 0x80) s += ";5";
-  s += ";3" + std::to_string(kVgaToAnsi[attribute & 7]);
-  s += ";4" + std::to_string(kVgaToAnsi[(attribute >> 4) & 7]) + "m";
-  return s;
+// The SGR sequence that sets an attribute from the default.
+void AppendSgr(std::vector<uint8_t>& out, uint8_t attribute) {
+  Append(out, "\x1b[0");
+  if (attribute & 0x08) Append(out, ";1");
+  if (attribute & 0x80) Append(out, ";5");
+  const uint8_t colours[] = {';', '3', static_cast<uint8_t>('0' + kVgaToAnsi[attribute & 7]),
+                             ';', '4', static_cast<uint8_t>('0' + kVgaToAnsi[(attribute >> 4) & 7]), 'm'};
+  out.insert(out.end(), std::begin(colours), std::end(colours));
 }
 
 }  // namespace
@@ -120,20 +128,27 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
       if (i + 1 >= end || file[i + 1] != '[') continue;
       // CSI: parameters, intermediates, one final byte.
       size_t k = i + 2;
-      std::vector<int> params;
+      // More than 64 parameters make the sequence too long: it is ignored,
+      // and what they were does not matter.
+      std::array<int, 65> values;
+      size_t count = 0;
       int value = -1;
       bool tooLong = false;
       while (k < end && ((file[k] >= '0' && file[k] <= '9') || file[k] == ';' || file[k] == '?' || file[k] == '=')) {
         if (file[k] >= '0' && file[k] <= '9') {
           value = std::min((value < 0 ? 0 : value) * 10 + (file[k] - '0'), 9999);
         } else if (file[k] == ';') {
-          params.push_back(value < 0 ? 0 : value);
+          if (count < values.size())
+            values[count++] = value < 0 ? 0 : value;
+          else
+            tooLong = true;
           value = -1;
         }
-        if (params.size() > 64) tooLong = true;
+        if (count > 64) tooLong = true;
         ++k;
       }
-      if (value >= 0) params.push_back(value);
+      if (value >= 0 && count < values.size()) values[count++] = value;
+      std::span<const int> params(values.data(), count);
       if (k >= end) break;
       uint8_t final = file[k];
       i = k;
@@ -169,12 +184,14 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
           break;
         case 'J':
           if (Param(params, 0, 0) == 2) {
-            canvas.cells.clear();
+            canvas.cells.assign(kRows * kColumns, ArtCell{' ', 0x07});
             canvas.usedRows = 0;
             canvas.row = canvas.column = 0;
           }
           break;
         case 'K':
+          // Rows below the screen are never kept: erasing there changes nothing.
+          if (canvas.row >= kRows) break;
           for (int c = canvas.column; c < canvas.width; ++c) canvas.At(canvas.row, c) = ArtCell{' ', pen.Attribute()};
           break;
         default:
@@ -182,15 +199,20 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
       }
       continue;
     }
-    if (b == '\r') {
-      canvas.column = 0;
-    } else if (b == '\n') {
-      canvas.column = 0;
-      ++canvas.row;
-    } else if (b == '\t') {
-      canvas.column = std::min(canvas.width - 1, (canvas.column / 8 + 1) * 8);
-    } else {
-      canvas.Put(b, pen.Attribute());
+    switch (b) {
+      case '\r':
+        canvas.column = 0;
+        break;
+      case '\n':
+        canvas.column = 0;
+        ++canvas.row;
+        break;
+      case '\t':
+        canvas.column = std::min(canvas.width - 1, (canvas.column / 8 + 1) * 8);
+        break;
+      default:
+        canvas.Put(b, pen.Attribute());
+        break;
     }
     if (canvas.row >= kMaxRows) break;
     if (canvas.usedRows > kRows) {
@@ -202,13 +224,14 @@ std::optional<AnsiArt> ReadAnsiArt(std::span<const uint8_t> file, std::string& e
     error = "the art is taller than the 25 rows of a screen";
     return std::nullopt;
   }
-  canvas.At(kRows - 1, 0);  // the whole screen, blanks below the art
-  result.art.cells.assign(canvas.cells.begin(), canvas.cells.begin() + kRows * kColumns);
+  canvas.cells.resize(kRows * kColumns);  // the whole screen, blanks below the art
+  result.art.cells = std::move(canvas.cells);
   return result;
 }
 
 std::vector<uint8_t> WriteAnsiArt(const ScreenArt& art, const Sauce& fields, int& replaced) {
   std::vector<uint8_t> out;
+  out.reserve(2 * kRows * kColumns);
   replaced = 0;
   Append(out, "\x1b[0m");
   int current = 0x07;
@@ -218,12 +241,20 @@ std::vector<uint8_t> WriteAnsiArt(const ScreenArt& art, const Sauce& fields, int
     while (last > 0 && row[last - 1].character == ' ' && row[last - 1].attribute == 0x07) --last;
     for (int c = 0; c < last; ++c) {
       uint8_t ch = row[c].character;
-      if (ch == 0x09 || ch == 0x0A || ch == 0x0D || ch == 0x1A || ch == 0x1B) {
-        ch = ' ';
-        ++replaced;
+      switch (ch) {
+        case 0x09:  // the bytes a reader takes as tabs, line ends, the file's end and escapes
+        case 0x0A:
+        case 0x0D:
+        case 0x1A:
+        case 0x1B:
+          ch = ' ';
+          ++replaced;
+          break;
+        default:
+          break;
       }
       if (row[c].attribute != current) {
-        Append(out, Sgr(row[c].attribute));
+        AppendSgr(out, row[c].attribute);
         current = row[c].attribute;
       }
       out.push_back(ch);

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/carrier.h"
+#include "authoring/carrier.h"
 #include "authoring/demo_sources.h"
 #include "authoring/dos_text.h"
 #include "authoring/embed_source.h"

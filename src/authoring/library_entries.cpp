@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "console/machine.h"
 #include "console/regions.h"
@@ -64,10 +66,10 @@ std::optional<std::vector<LibraryListing>> ListLibrary(std::span<const uint8_t> 
                    e.left <= e.right;
       starts.push_back(e.record);
     }
-    out.push_back(e);
+    out.push_back(std::move(e));
   }
   std::sort(starts.begin(), starts.end());
-  Machine machine;
+  std::unique_ptr<Machine> machine;  // made for the first entry unpacked
   for (LibraryListing& e : out) {
     if (e.record < 0 || static_cast<size_t>(e.record) + 1 >= w.size()) continue;
     auto next = std::upper_bound(starts.begin(), starts.end(), e.record);
@@ -75,7 +77,8 @@ std::optional<std::vector<LibraryListing>> ListLibrary(std::span<const uint8_t> 
     if (!e.showable) continue;
     // Unpacked as SHOW unpacks it, over a blank screen.
     std::vector<Cell> screen(kColumns * kRows, MakeCell(' ', 0x07));
-    UnpackRegion(machine, std::span<const int16_t>(w).subspan(static_cast<size_t>(e.record)), screen, 0);
+    if (!machine) machine = std::make_unique<Machine>();
+    UnpackRegion(*machine, std::span<const int16_t>(w).subspan(static_cast<size_t>(e.record)), screen, 0);
     e.art.top = e.top;
     e.art.left = e.left;
     e.art.bottom = e.bottom;

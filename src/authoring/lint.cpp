@@ -5,6 +5,7 @@
 #include "authoring/lint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -119,20 +120,37 @@ void ReadLines(Linter& l) {
   }
 }
 
-// Damerau-Levenshtein distance of two short words.
-int Distance(const std::string& a, const std::string& b) {
-  size_t n = a.size(), m = b.size();
-  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
-  for (size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i);
-  for (size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j);
-  for (size_t i = 1; i <= n; ++i) {
-    for (size_t j = 1; j <= m; ++j) {
-      int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+// The Damerau-Levenshtein distance (adjacent transpositions counted as
+// one edit) of two short words when it is at most limit, limit + 1
+// otherwise. Only the cells within limit of the diagonal can stay within
+// it, and once a whole row is past it the rest cannot come back.
+int Distance(const std::string& a, const std::string& b, int limit) {
+  const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+  const int over = limit + 1;
+  if (std::abs(n - m) > limit) return over;
+  // Three rows: i - 2, i - 1 and i.
+  std::vector<int> rows(3 * static_cast<size_t>(m + 1), over);
+  auto row = [&](int i) { return rows.data() + static_cast<size_t>(i % 3) * static_cast<size_t>(m + 1); };
+  for (int j = 0; j <= std::min(m, limit); ++j) row(0)[j] = j;
+  for (int i = 1; i <= n; ++i) {
+    int* d = row(i);
+    const int* up = row(i - 1);
+    const int* up2 = row(i - 2 + 3);
+    std::fill(d, d + m + 1, over);
+    if (i <= limit) d[0] = i;
+    int best = d[0];
+    for (int j = std::max(1, i - limit); j <= std::min(m, i + limit); ++j) {
+      int cost = a[static_cast<size_t>(i - 1)] == b[static_cast<size_t>(j - 1)] ? 0 : 1;
+      int v = std::min({up[j] + 1, d[j - 1] + 1, up[j - 1] + cost});
+      if (i > 1 && j > 1 && a[static_cast<size_t>(i - 1)] == b[static_cast<size_t>(j - 2)] &&
+          a[static_cast<size_t>(i - 2)] == b[static_cast<size_t>(j - 1)])
+        v = std::min(v, up2[j - 2] + 1);
+      d[j] = std::min(v, over);
+      best = std::min(best, d[j]);
     }
+    if (best > limit) return over;
   }
-  return d[n][m];
+  return row(n)[m];
 }
 
 // The leading letters of a text.
@@ -162,16 +180,22 @@ void CheckUnmatched(Linter& l, int n, const std::string& raw, const std::string&
   }
   std::string word = FirstWord(folded);
   if (word.size() < 2 || word == "IF" || word == "LOOP") return;
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (int i = 0; i < kCommandCount; ++i) all.push_back(CommandName(i));
+    return all;
+  }();
+  int allowed = word.size() <= 3 ? 1 : 2;
   int best = -1, bestDistance = 99;
+  // Names further off than allowed are never suggested: their distance
+  // only needs to be known to be more.
   for (int i = 0; i < kCommandCount; ++i) {
-    std::string name = CommandName(i);
-    int d = Distance(word, name);
+    int d = Distance(word, names[static_cast<size_t>(i)], allowed);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
     }
   }
-  int allowed = word.size() <= 3 ? 1 : 2;
   if (best >= 0 && bestDistance <= allowed)
     l.Report(n, 1, "unknown-command",
              word + " is not a command, so the line does nothing (did you mean " + CommandName(best) + "?)");

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "authoring/ibm_vga_font.h"
-#include "frontends/fonts.h"
+#include "base/fonts.h"
 #include "frontends/frame.h"
 
 namespace textshow {

@@ -1,7 +1,7 @@
 // UTF-8 text decoded to code points.
 #include "authoring/utf8.h"
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 
 namespace textshow {
 

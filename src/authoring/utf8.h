@@ -1,5 +1,5 @@
 // The UTF-8 decoding that screen and script sources need (the way back to
-// code page 437 is UnicodeToCp437 in frontends/cp437.h).
+// code page 437 is UnicodeToCp437 in base/cp437.h).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include <vector>
 
 namespace textshow {

@@ -27,10 +27,10 @@ static_assert((kStepRing & (kStepRing - 1)) == 0);
 // rising from 0 to 1, at kPhases points a sample.
 const std::vector<float>& StepTable() {
   static const std::vector<float> table = [] {
-    const int h = kStepHalfWidth;
+    constexpr int h = kStepHalfWidth;
     const int n = 2 * h * kPhases;
     const int sub = 8;  // integration steps per table entry
-    auto kernel = [h](double u) {
+    auto kernel = [](double u) {
       double x = 2 * kCutoff * u;
       double sinc = (u == 0) ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
       double w = 0.42 + 0.5 * std::cos(M_PI * u / h) + 0.08 * std::cos(2 * M_PI * u / h);

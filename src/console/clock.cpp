@@ -19,6 +19,9 @@ constexpr int64_t kFramePeriodNs = kNsPerSecond / 60;
 // slow draw between two steps (which the chain absorbs, so an effect keeps
 // its length) but not a stall such as a suspended program.
 constexpr int64_t kChainSlackNs = 50000000;
+// How long before the queued tones end a foreground tone or note wakes to
+// queue the next one, on the real clock: more than a late wake-up takes.
+constexpr int64_t kToneLeadNs = 20000000;
 
 // Whether the display shows what was last presented (the headless frontend
 // records cells only).
@@ -124,6 +127,20 @@ void WaitUntil(Machine& m, int64_t deadlineNs) {
   PassTime(m, deadlineNs);
   m.clock.lastDeadlineNs = deadlineNs;
   m.clock.chained = true;
+}
+
+void WaitForToneQueue(Machine& m) {
+  int64_t lead = FrontendRealClock(m.frontend) ? kToneLeadNs : 0;
+  WaitUntil(m, m.clock.tonesEndNs - lead);
+}
+
+void WaitUntilTonesEnd(Machine& m, int64_t endNs) {
+  WaitUntil(m, endNs);
+  // Woken past endNs in WaitForToneQueue's early wait: the chain goes on
+  // from endNs, where a wait for it would have left it.
+  if (FrontendRealClock(m.frontend) && m.clock.chained && m.clock.lastDeadlineNs < endNs &&
+      m.clock.lastDeadlineNs >= endNs - kToneLeadNs && NowNs(m) >= endNs)
+    m.clock.lastDeadlineNs = endNs;
 }
 
 void WaitTicks(Machine& m, int n) {

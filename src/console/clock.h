@@ -52,6 +52,18 @@ int64_t WaitStartNs(Machine& m);
 // keyboard buffer and the mouse driver.
 void WaitUntil(Machine& m, int64_t deadlineNs);
 
+// For a tone or note played in the foreground: waits until the tones queued
+// so far are about to end, so that the next one can be queued to begin
+// exactly where they end. On the real clock that is a moment before their
+// end (a wake-up a little late then neither shortens the next tone nor
+// makes the tones drift); on the virtual clock it is their end.
+void WaitForToneQueue(Machine& m);
+
+// Waits until endNs, the end of the tones queued before the one just
+// queued; afterwards the show's next wait starts from endNs, as after
+// WaitUntil(endNs), even when this wake-up came a little late.
+void WaitUntilTonesEnd(Machine& m, int64_t endNs);
+
 // Waits until input arrives or the deadline (kNoDeadline: none) passes;
 // returns true when input arrived. forViewer marks the waits where a
 // headless run hands over its untimed events (WAIT, PAUSE, INPUT, SLEEP).

@@ -150,12 +150,15 @@ void Beep(Machine& m) {
 
 void PlayTone(Machine& m, double frequency, double ticks) {
   if (!(frequency >= 37 && frequency <= 32767) || !(ticks >= 0 && ticks <= 65535)) Fatal(kIllegalFunctionCall);
-  WaitUntil(m, m.clock.tonesEndNs);
-  int64_t start = std::max(NowNs(m), m.clock.tonesEndNs);
-  int64_t end = start + TicksToNs(ticks);
-  SpeakerSet(m, start, frequency >= 20000 ? 0.0 : frequency);
-  SpeakerSet(m, end, 0.0);
-  m.clock.tonesEndNs = end;
+  WaitForToneQueue(m);
+  const int64_t queuedEnd = m.clock.tonesEndNs;
+  int64_t start = std::max(NowNs(m), queuedEnd);
+  const int64_t length = TicksToNs(ticks);
+  SpeakerToneFor(m, start, length, frequency >= 20000 ? 0 : TimerCountFor(frequency));
+  m.clock.tonesEndNs = start + length;
+  // The show goes on where the tones before this one end, as when it
+  // waited for their end before queuing it.
+  WaitUntilTonesEnd(m, queuedEnd);
 }
 
 void WaitTones(Machine& m) { WaitUntil(m, m.clock.tonesEndNs); }

@@ -188,6 +188,7 @@ std::vector<uint8_t> DecodeCardBytes(CardPacking p, bool reference, std::span<co
     at = 1;
   }
   int codes = CodesPerByte(p);
+  out.reserve(std::min(maxSamples, (bytes.size() - at) * static_cast<size_t>(codes)));
   for (; at < bytes.size() && out.size() < maxSamples; ++at)
     for (int c = 0; c < codes && out.size() < maxSamples; ++c) out.push_back(AdpcmDecode(s, p, CodeOf(p, bytes[at], c)));
   return out;

@@ -163,10 +163,6 @@ uint8_t PortRead(Machine& m, uint16_t port) {
   return port == 0x61 ? m.speakerPorts.port61 : 0;
 }
 
-void SpeakerSet(Machine& m, int64_t atNs, double frequency) {
-  SpeakerTone(m, atNs, frequency > 0 ? TimerCountFor(frequency) : 0);
-}
-
 void SpeakerTone(Machine& m, int64_t atNs, uint32_t count, bool restart) {
   AudioTimeline& a = m.audio;
   if (!a.recording) return;
@@ -176,6 +172,12 @@ void SpeakerTone(Machine& m, int64_t atNs, uint32_t count, bool restart) {
   auto at = std::upper_bound(a.speaker.begin(), a.speaker.end(), e,
                              [](const SpeakerEvent& x, const SpeakerEvent& y) { return x.atNs < y.atNs; });
   a.speaker.insert(at, e);
+}
+
+void SpeakerToneFor(Machine& m, int64_t& startNs, int64_t lengthNs, uint32_t count) {
+  startNs = std::max(startNs, NowNs(m));
+  SpeakerTone(m, startNs, count);
+  SpeakerTone(m, startNs + lengthNs, 0);
 }
 
 void SpeakerRenderEdges(AudioTimeline& a, int64_t limit) {

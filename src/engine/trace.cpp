@@ -1,8 +1,8 @@
 // Trace lines.
 #include "engine/trace.h"
 
-#include "frontends/cp437.h"
-#include "frontends/headless.h"
+#include "base/cp437.h"
+#include "base/time_format.h"
 
 namespace textshow {
 

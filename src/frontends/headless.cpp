@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/time_format.h"
 #include "frontends/dump.h"
 #include "frontends/monotonic.h"
 #include "frontends/pc_keys.h"
@@ -172,14 +173,6 @@ void HeadlessSetEvents(HeadlessState& h, const std::vector<ScheduledEvent>& even
 int64_t HeadlessNow(HeadlessState& h) {
   if (h.realtime) h.nowNs = MonotonicNs() - h.realOriginNs;
   return h.nowNs;
-}
-
-std::string FormatMilliseconds(int64_t ns) {
-  int64_t us = (ns + 500) / 1000;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(us / 1000),
-                static_cast<long long>(us % 1000));
-  return buf;
 }
 
 std::string FrameJsonLine(int64_t atNs, const std::array<uint16_t, kFrameCells>& cells) {

@@ -64,7 +64,4 @@ WaitOutcome HeadlessPoll(HeadlessState& h);
 // One line of the frames file: {"t": ..., "cells": "..."}.
 std::string FrameJsonLine(int64_t atNs, const std::array<uint16_t, kFrameCells>& cells);
 
-// Milliseconds with three decimals, as the frames and trace files write time.
-std::string FormatMilliseconds(int64_t ns);
-
 }  // namespace textshow

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 
 namespace textshow {
 

@@ -2,7 +2,7 @@
 // clicks and the RUN question's answer keys.
 #include "frontends/pc_keys.h"
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 
 namespace textshow {
 

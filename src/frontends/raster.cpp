@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "frontends/fonts.h"
+#include "base/fonts.h"
 
 namespace textshow {
 

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "frontends/end_signal.h"
 #include "frontends/pc_keys.h"
 #include "frontends/signal_cleanup.h"

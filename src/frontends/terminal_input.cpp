@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "frontends/pc_keys.h"
 
 namespace textshow {

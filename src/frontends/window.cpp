@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 #include "frontends/end_signal.h"
 
 namespace textshow {

@@ -57,12 +57,13 @@ int ReadLibraryBytes(std::span<const uint8_t> bytes, ScreenLibrary& library) {
   int16_t mark = static_cast<int16_t>(bytes[9] | (bytes[10] << 8));
   if (mark != 26) return -1;
   size_t body = std::min(bytes.size() - kHeaderBytes, kMaxBodyBytes);
-  for (size_t i = 0; i < body && i / 2 < library.words.size(); ++i) {
-    uint16_t w = static_cast<uint16_t>(library.words[i / 2]);
-    uint8_t b = bytes[kHeaderBytes + i];
-    w = (i % 2 == 0) ? static_cast<uint16_t>((w & 0xFF00) | b) : static_cast<uint16_t>((w & 0x00FF) | (b << 8));
-    library.words[i / 2] = static_cast<int16_t>(w);
-  }
+  // Two body bytes a word, low byte first, as far as the words go; an odd
+  // last byte fills only a word's low byte.
+  const uint8_t* p = bytes.data() + kHeaderBytes;
+  size_t words = std::min(library.words.size(), (body + 1) / 2);
+  size_t whole = std::min(words, body / 2);
+  for (size_t k = 0; k < whole; ++k) library.words[k] = static_cast<int16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+  if (words > whole) library.words[whole] = static_cast<int16_t>(p[2 * whole]);
   return 0;
 }
 

@@ -93,17 +93,17 @@ void MusicPlayer(Machine& m, const std::string& music) {
     // In background mode the queue holds 32 entries that have not begun;
     // the next one waits for room.
     if (s.background) WaitUntil(m, s.queuedStarts[s.nextQueued]);
+    // The note begins where the queued ones end, or now when they have
+    // ended (the show was late: the notes after it move with it).
     int64_t start = std::max(NowNs(m), m.clock.tonesEndNs);
-    if (!step.rest) {
-      SpeakerTone(m, start, TimerCountFor(NoteFrequency(step.note)));
-      SpeakerTone(m, start + step.soundNs, 0);
-    }
+    if (!step.rest) SpeakerToneFor(m, start, step.soundNs, TimerCountFor(NoteFrequency(step.note)));
     m.clock.tonesEndNs = start + step.durationNs;
     s.queuedStarts[s.nextQueued] = start;
     s.nextQueued = (s.nextQueued + 1) % MusicState::kQueueEntries;
-    if (!s.background) WaitUntil(m, m.clock.tonesEndNs);
+    // In the foreground the next note is queued just before this one ends.
+    if (!s.background) WaitForToneQueue(m);
   }
-  if (!s.background) WaitUntil(m, m.clock.tonesEndNs);
+  if (!s.background) WaitUntilTonesEnd(m, m.clock.tonesEndNs);
 }
 
 void PlayMusicFile(Machine& m, const std::string& fileName, int count) {

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "base/fonts.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "console/input.h"
-#include "frontends/fonts.h"
 
 namespace textshow {
 

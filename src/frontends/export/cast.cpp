@@ -1,24 +1,17 @@
 // asciicast v2: a JSON header line, then one JSON array per event.
 #include "frontends/export/cast.h"
 
+#include "base/time_format.h"
+
 namespace textshow {
 
 namespace {
-
-// Seconds with six decimals, as asciicast times its events.
-std::string Seconds(int64_t ns) {
-  int64_t us = (ns + 500) / 1000;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%lld.%06lld", static_cast<long long>(us / 1000000),
-                static_cast<long long>(us % 1000000));
-  return buf;
-}
 
 void WriteEvent(CastWriter& c, int64_t atNs, const char* code, std::string_view data) {
   std::string& line = c.line;
   line.clear();
   line += '[';
-  line += Seconds(atNs);
+  line += FormatSeconds(atNs);
   line += ", \"";
   line += code;
   line += "\", ";

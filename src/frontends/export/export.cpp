@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "frontends/cp437.h"
+#include "base/cp437.h"
+#include "base/time_format.h"
 #include "frontends/export/png.h"
 #include "frontends/monotonic.h"
 #include "frontends/page_name.h"

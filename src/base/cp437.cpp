@@ -1,11 +1,9 @@
 // The code page 437 glyph table. Codes 01h-1Fh and 7Fh are the PC's
 // pictures, not control characters; 10h and 11h use the text-style
 // triangles so that no terminal turns them into emoji.
-#include "frontends/cp437.h"
+#include "base/cp437.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
+#include <vector>
 
 namespace textshow {
 
@@ -45,25 +43,28 @@ constexpr char32_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-using GlyphByte = std::pair<char32_t, uint8_t>;
+// The highest code point a glyph has (U+266B, the beamed notes).
+constexpr char32_t kHighestGlyph = 0x266B;
 
-// Every glyph with its byte, sorted by code point. Byte 0 is left out: it
-// draws as a blank, and a blank is the space character.
-std::array<GlyphByte, 255> ReverseTable() {
-  std::array<GlyphByte, 255> table{};
-  for (int code = 1; code < 256; ++code)
-    table[static_cast<size_t>(code - 1)] = {Cp437ToUnicode(static_cast<uint8_t>(code)), static_cast<uint8_t>(code)};
-  std::sort(table.begin(), table.end());
+// The byte of every code point up to the highest glyph's, 0 for none: a
+// lookup instead of a search, as every character of a script or a screen
+// source goes through it. Byte 0 is left out: it draws as a blank, and a
+// blank is the space character.
+std::vector<uint8_t> ReverseTable() {
+  std::vector<uint8_t> table(kHighestGlyph + 1, 0);
+  for (int code = 1; code < 256; ++code) {
+    char32_t cp = Cp437ToUnicode(static_cast<uint8_t>(code));
+    if (cp <= kHighestGlyph) table[cp] = static_cast<uint8_t>(code);
+  }
   return table;
 }
 
 }  // namespace
 
 std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
-  static const std::array<GlyphByte, 255> table = ReverseTable();
-  auto it = std::lower_bound(table.begin(), table.end(), GlyphByte{cp, 0});
-  if (it == table.end() || it->first != cp) return std::nullopt;
-  return it->second;
+  static const std::vector<uint8_t> table = ReverseTable();
+  if (cp > kHighestGlyph || table[cp] == 0) return std::nullopt;
+  return table[cp];
 }
 
 char32_t Cp437ToUnicode(uint8_t code) {

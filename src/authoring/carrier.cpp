@@ -1,5 +1,5 @@
 // The carrier image.
-#include "app/carrier.h"
+#include "authoring/carrier.h"
 
 #include <algorithm>
 #include <cstring>

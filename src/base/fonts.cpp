@@ -1,5 +1,5 @@
 // Access to the embedded font glyphs.
-#include "frontends/fonts.h"
+#include "base/fonts.h"
 
 namespace textshow {
 
