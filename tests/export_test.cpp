@@ -420,6 +420,39 @@ TEST(ExportCast, MarkersComeAtEveryPageAtTheAdvancedTimes) {
   }
 }
 
+// A show that would go round for ever once the export pages on from its last
+// WAIT (paging on from the last page starts the script again; a GOTO back)
+// ends with its file written, instead of growing it until --stop-after.
+TEST(ExportEnds, AShowThatComesRoundToTheSameWaitEndsThere) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int waitLine;
+  };
+  const Case cases[] = {
+      {"the last line is WAIT", {"CLS", "AT 1,1", "PRINT \"hi\"", "WAIT"}, 4},
+      {"a WAIT before a GOTO back",
+       {"CLS", "AT 1,1", "PRINT \"hi\"", "WAIT", ":TWO", "AT 2,1", "PRINT \"two\"", "WAIT", "GOTO :TWO"}, 8},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string carrier = PackShow(dir, c.lines);
+    std::string gif = (dir.path / "show.gif").string();
+    CliRun r = RunCli({"export", carrier, "-o", gif, "--advance", "1000", "--stop-after", "120000"});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("came back to the WAIT of script line " + std::to_string(c.waitLine)), std::string::npos)
+        << c.name << ": " << r.err;
+    GifRead g = ReadGif(gif);
+    ASSERT_TRUE(g.ok) << c.name;
+    int totalCs = 0;
+    for (const GifFrame& f : g.frames) totalCs += f.delayCs;
+    // At most two rounds of one-second advances, far from the two minutes
+    // the show would run to without the end.
+    EXPECT_GT(totalCs, 0) << c.name;
+    EXPECT_LE(totalCs, 500) << c.name;
+  }
+}
+
 #ifdef TEXTSHOW_HAVE_VTERM
 
 struct VTermFree {

@@ -389,6 +389,12 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
           message = "the show waits for the viewer at script line " + std::to_string(e.viewer.line) +
                     " and no key is left (--advance 0)";
         break;
+      case ExportStop::CameRound:
+        status = 0;  // the show is whole: from here on it would repeat itself
+        if (!quiet)
+          err << "textshow: the show came back to the WAIT of script line " << e.viewer.line
+              << " showing the same page; the export ends there\n";
+        break;
       case ExportStop::None:
       case ExportStop::Interrupted:
         break;

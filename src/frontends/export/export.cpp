@@ -306,6 +306,20 @@ bool ExportOpen(ExportState& e, const ExportOptions& o, std::string& error) {
   return false;
 }
 
+namespace {
+
+// A hash of the cells on display (FNV-1a), to tell a page shown again.
+uint64_t CellsHash(const Frame& frame) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint16_t cell : frame.cells) {
+    h = (h ^ (cell & 0xFF)) * 1099511628211ull;
+    h = (h ^ (cell >> 8)) * 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
 void ExportPresent(ExportState& e, HeadlessState& h, const Frame& frame) {
   if (e.haveFrame && SameFrame(frame, e.frame)) return;
   int64_t now = HeadlessNow(h);
@@ -349,7 +363,11 @@ WaitOutcome ExportWait(ExportState& e, HeadlessState& h, int64_t deadlineNs, boo
   out = HeadlessWait(h, target, forViewer, keyboardEmpty);
   switch (out.end) {
     case WaitEnd::Reached:
-      if (advancing && out.events.empty() && HeadlessNow(h) >= target) out.events.push_back(GoOnKey(e.viewer.kind));
+      if (advancing && out.events.empty() && HeadlessNow(h) >= target) {
+        out.events.push_back(GoOnKey(e.viewer.kind));
+        if (e.viewer.kind == ViewerWaitKind::Wait)
+          e.advancedWaits.emplace(e.viewer.line, e.viewer.page, CellsHash(e.frame));
+      }
       break;
     case WaitEnd::NoInputLeft:
       e.stop = ExportStop::NoInputLeft;
@@ -369,6 +387,13 @@ void ExportViewerWait(ExportState& e, HeadlessState& h, const ViewerWait& wait) 
   e.viewer = wait;
   int64_t now = HeadlessNow(h);
   e.viewerSinceNs = now;
+  // Paging on from the last page starts the script again, and a WAIT with
+  // a GOTO back loops: with no key but the export's own, the show would
+  // come round to the same WAIT for ever, so the export ends there. (Only
+  // WAIT: a PAUSE in a DOLOOP comes back to the same line by design.)
+  if (wait.kind == ViewerWaitKind::Wait && e.options.advanceNs > 0 && e.stop == ExportStop::None &&
+      e.advancedWaits.count({wait.line, wait.page, CellsHash(e.frame)}) > 0)
+    e.stop = ExportStop::CameRound;
   if (e.viewerNoted || !e.haveFrame) return;
   e.viewerNoted = true;
   // A page is a label with what it shows: the pointer coming and going,

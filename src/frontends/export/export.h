@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontends/export/cast.h"
@@ -56,6 +58,7 @@ enum class ExportStop : uint8_t {
   Done,         // the picture asked for is written: the rest is not needed
   NoInputLeft,  // the show waits for the viewer and no key is left
   Interrupted,  // a signal came
+  CameRound,    // the show came back to a WAIT it was advanced past, showing the same: it would play for ever
 };
 
 // The export's own state; the virtual clock and the --keys events are the
@@ -84,6 +87,9 @@ struct ExportState {
   std::string notedPage;     // the label and cells of the page noted last
   std::array<uint16_t, kFrameCells> notedCells{};
   int pagesNoted = 0;
+  // The WAITs the export went on from, each with what it showed: coming back
+  // to one of them, showing the same, means the show plays round for ever.
+  std::set<std::tuple<int, std::string, uint64_t>> advancedWaits;
   // asciicast: the marker of the latest page, written once time moves on
   // (of pages shown at the same moment, only the last one was seen).
   bool markerPending = false;
