@@ -7,7 +7,7 @@
 // waits; target within 1 %), with the time from the key to the first
 // picture beside it.
 //
-//   build/textshow_bench_web [loads]
+//   build/textshow_bench_web [loads] [passes]   (first-frame loads, 7; passes of the effects, 3)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +121,7 @@ std::vector<double> TraceWaitTimes(const std::string& trace) {
 
 int main(int argc, char** argv) {
   int loads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   if (textshow::EmbeddedWebPlayer().playerWasm.empty()) {
     std::fprintf(stderr, "this textshow was built without the web player\n");
     return 1;
@@ -165,6 +166,13 @@ int main(int argc, char** argv) {
   // from the end of its load.
   std::vector<double> fromStart, fromLoad;
   for (int i = 0; i < loads; ++i) {
+    // An empty page between the loads: the same address again would only
+    // move to its fragment, not load the page.
+    if (!textshow::testing::BrowserCall(b, "Page.navigate", "{\"url\": \"about:blank\"}", error) ||
+        !textshow::testing::WaitUntilTrue(b, "location.href === 'about:blank'", std::chrono::seconds(30), error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
     if (!Open(b, o.output, "test") ||
         !textshow::testing::WaitUntilTrue(
             b, "window.textshowPage && textshowPage.state().firstFrameMs >= 0 && "
@@ -213,54 +221,81 @@ int main(int argc, char** argv) {
   textshow::WebPageOptions eo;
   eo.carrier = (effects / "SHOW.EXE").string();
   eo.output = (dir / "effects.html").string();
-  if (textshow::WriteWebPage(eo, err) != 0 || !Open(b, eo.output, "test")) {
+  if (textshow::WriteWebPage(eo, err) != 0) {
     std::fprintf(stderr, "%s", err.str().c_str());
     return 1;
   }
-  for (int n = 1; n <= bench::kEffects; ++n) {
-    std::string waiting = "textshowPage.state().waitingForViewer && textshowPage.state().viewerWaits >= " + std::to_string(n);
-    bool waited = textshow::testing::WaitUntilTrue(b, waiting, std::chrono::seconds(60), error);
-    // A key that came within 50 ms of the last step's deadline would let
-    // the next effect's steps chain on from it, as a viewer's key never
-    // does.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    if (!waited || !textshow::testing::PressKey(b, " ", "Space", " ", 32, error)) {
-      std::fprintf(stderr, "effect %d: %s\n", n, error.c_str());
+  // Pass after pass of the effects page: each effect from its first
+  // picture (the moment the show presented it, which is when its first
+  // step's wait began) to the next wait for the viewer, against the sum of
+  // its steps' waits; and, for what the viewer feels, the time from the key
+  // before it (the key's wait ending, the LOAD reading and decoding its
+  // screen file) to that picture. The median of the passes is judged, since
+  // one pass on a loaded machine can lose the browser for tens of
+  // milliseconds.
+  std::vector<std::vector<double>> times(bench::kEffects + 1), fromKey(bench::kEffects + 1);
+  std::vector<double> latencies;
+  for (int pass = 0; pass < passes; ++pass) {
+    if (pass > 0 && (!textshow::testing::BrowserCall(b, "Page.navigate", "{\"url\": \"about:blank\"}", error) ||
+                     !textshow::testing::WaitUntilTrue(b, "location.href === 'about:blank'", std::chrono::seconds(30),
+                                                       error))) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
+    if (!Open(b, eo.output, "test")) return 1;
+    for (int n = 1; n <= bench::kEffects; ++n) {
+      std::string waiting =
+          "textshowPage.state().waitingForViewer && textshowPage.state().viewerWaits >= " + std::to_string(n);
+      bool waited = textshow::testing::WaitUntilTrue(b, waiting, std::chrono::seconds(60), error);
+      // A key that came within 50 ms of the last step's deadline would let
+      // the next effect's steps chain on from it, as a viewer's key never
+      // does.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (!waited || !textshow::testing::PressKey(b, " ", "Space", " ", 32, error)) {
+        std::fprintf(stderr, "effect %d: %s\n", n, error.c_str());
+        return 1;
+      }
+    }
+    std::string last = "textshowPage.state().waitingForViewer && textshowPage.state().viewerWaits >= " +
+                       std::to_string(bench::kEffects + 1);
+    if (!textshow::testing::WaitUntilTrue(b, last, std::chrono::seconds(60), error)) {
+      std::fprintf(stderr, "the PAUSE: %s\n", error.c_str());
+      return 1;
+    }
+    for (int n = 1; n <= bench::kEffects && static_cast<size_t>(n) < nominal.size(); ++n) {
+      std::string i = std::to_string(n - 1);
+      double end = Number(b, "textshowPage.state().viewerWaitTimes[" + std::to_string(n) + "]");
+      double key = Number(b, "textshowPage.state().viewerWakeTimes[" + i + "]");
+      double first = Number(b, "textshowPage.state().firstPresentTimes[" + i + "]");
+      times[static_cast<size_t>(n)].push_back(end - first);
+      fromKey[static_cast<size_t>(n)].push_back(end - key);
+      latencies.push_back(first - key);
+    }
   }
-  std::string last = "textshowPage.state().waitingForViewer && textshowPage.state().viewerWaits >= " +
-                     std::to_string(bench::kEffects + 1);
-  if (!textshow::testing::WaitUntilTrue(b, last, std::chrono::seconds(60), error)) {
-    std::fprintf(stderr, "the PAUSE: %s\n", error.c_str());
-    return 1;
-  }
-  // Each effect from its first picture (the moment the show presented it,
-  // which is when its first step's wait began) to the next wait for the
-  // viewer, against the sum of its steps' waits; and, for what the viewer
-  // feels, the time from the key before it (the key's wait ending, the
-  // LOAD reading and decoding its screen file) to that picture.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? NAN : v[v.size() / 2];
+  };
   int worst = 0;
   double worstError = 0;
   int over = 0;
-  std::vector<double> latencies;
+  int overInSomePass = 0;
   for (int n = 1; n <= bench::kEffects && static_cast<size_t>(n) < nominal.size(); ++n) {
     double want = nominal[static_cast<size_t>(n)] - nominal[static_cast<size_t>(n - 1)];
-    std::string i = std::to_string(n - 1);
-    double end = Number(b, "textshowPage.state().viewerWaitTimes[" + std::to_string(n) + "]");
-    double key = Number(b, "textshowPage.state().viewerWakeTimes[" + i + "]");
-    double first = Number(b, "textshowPage.state().firstPresentTimes[" + i + "]");
-    double got = end - first;
-    latencies.push_back(first - key);
+    const std::vector<double>& t = times[static_cast<size_t>(n)];
+    double got = median(t), keyed = median(fromKey[static_cast<size_t>(n)]);
     if (want <= 0) {
-      std::printf("effect %2d: %8.1f ms from the key on the page, no waits (its drawing only)\n", n, end - key);
+      std::printf("effect %2d: %8.1f ms from the key on the page, no waits (its drawing only)\n", n, keyed);
       continue;
     }
     double e = (got - want) / want * 100;
+    double most = (*std::max_element(t.begin(), t.end()) - want) / want * 100;
     bool ok = std::fabs(e) <= 1;
     over += !ok;
-    std::printf("effect %2d: %8.1f ms on the page, nominal %8.1f ms, %+6.2f %%%s; %+6.2f %% from the key\n", n, got,
-                want, e, ok ? "" : "  OVER", (end - key - want) / want * 100);
+    overInSomePass += most > 1;
+    std::printf("effect %2d: %8.1f ms on the page, nominal %8.1f ms, %+6.2f %%%s (passes up to %+6.2f %%); "
+                "%+6.2f %% from the key\n",
+                n, got, want, e, ok ? "" : "  OVER", most, (keyed - want) / want * 100);
     if (std::fabs(e) > std::fabs(worstError)) {
       worstError = e;
       worst = n;
@@ -269,13 +304,14 @@ int main(int argc, char** argv) {
   std::sort(latencies.begin(), latencies.end());
   std::printf("from the key to the effect's first picture: median %.1f ms, %.1f to %.1f ms\n",
               latencies[latencies.size() / 2], latencies.front(), latencies.back());
+  std::printf("effects over 1 %% in at least one of the %d passes: %d\n", passes, overInSomePass);
   failures += over > 0;
   std::printf("drawing: %.0f pictures, %.2f ms each on average in the page's script (the player's rasterizing "
               "not included)\n",
               Number(b, "textshowPage.state().frames"),
               Number(b, "textshowPage.state().drawMs / textshowPage.state().frames"));
-  std::printf("effects: %d of %d outside 1 %% of nominal; the furthest effect %d at %+.2f %%\n", over, bench::kEffects,
-              worst, worstError);
+  std::printf("effects: %d of %d outside 1 %% of nominal (median of %d passes); the furthest effect %d at %+.2f %%\n",
+              over, bench::kEffects, passes, worst, worstError);
 
   // The CPU while the PAUSE waits: all of Chromium's processes, the same
   // with an empty page for comparison, and the page's own main thread

@@ -9,7 +9,7 @@ packages=(g++ make cmake pkg-config gzip libgtest-dev libgmock-dev libcli11-dev 
           libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libcairo2-dev ffmpeg poppler-utils
           dpkg-dev file man-db groff-base bash-completion zsh fish clang-14 libclang-rt-14-dev time
           libpng-dev ansilove caca-utils emscripten chromium
-          libgif-dev gifsicle asciinema bsdutils)
+          libgif-dev gifsicle asciinema bsdutils libx11-dev evilwm)
 missing=()
 # A package counts as there while dpkg runs its triggers too (man-db is
 # half-configured for a few seconds whenever another package brings manual

@@ -36,6 +36,7 @@ set(TEXTSHOW_FRONTENDS_NATIVE_SOURCES
   frontends/window.cpp
   frontends/window_painter.cpp
   frontends/window_scale.cpp
+  frontends/window_size.cpp
   frontends/export/cast.cpp
   frontends/export/export.cpp
   frontends/export/format.cpp

@@ -512,8 +512,15 @@ TEST_F(WindowOnXvfb, FrontendMapsMouseKeysAndCloseToPcInput) {
     EXPECT_EQ(keys[i].ascii, want[i].ascii) << "key " << i;
     EXPECT_EQ(keys[i].scan, want[i].scan) << "key " << i;
   }
+  // No window manager runs on this display: Alt+Enter made the window
+  // cover it by itself.
   EXPECT_TRUE(w.fullscreen);
-  EXPECT_TRUE(SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_TRUE(w.fullscreenByHand);
+  testing::WindowGeometry full;
+  EXPECT_TRUE(PollFor(kPatience, [&] {
+    log.Pump(w);
+    return testing::GetWindowGeometry(x, window, full) && full.width == 2048 && full.height == 1536;
+  })) << full.width << " x " << full.height;
 
   // The window's close button, as a window manager reports it.
   testing::SendCloseRequest(x, window);
@@ -642,6 +649,93 @@ TEST_F(WindowOnXvfb, TitleFollowsThePageLabel) {
   ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", id}, env), 0);
   ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Right"}, env), 0);
   EXPECT_TRUE(PollFor(kPatience, [&] { return testing::FindWindowByTitle(x, "textshow - SHOW.EXE - :PAGE TWO") != 0; }));
+}
+
+// Pixels of the screenshot that differ from the picture drawn at the
+// layout's whole factors and place, with black around it.
+int64_t MismatchesInLayout(const RgbImage& shot, const RgbImage& picture, const PictureLayout& l) {
+  int64_t bad = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      bool inside = x >= l.x && x < l.x + l.width && y >= l.y && y < l.y + l.height;
+      uint32_t want = inside ? picture.Pixel((x - l.x) / l.scaleX, (y - l.y) / l.scaleY) : 0;
+      if (shot.Pixel(x, y) != want) ++bad;
+    }
+  return bad;
+}
+
+// Alt+Enter fills the display and Alt+Enter again gives the window its
+// size back, with the picture laid out for the size the window really has
+// each time (and on the pages after): under a window manager (evilwm),
+// which carries SDL's full screen out, and on a bare X server, where the
+// window covers the display by itself.
+TEST(WindowOnXvfb, FullScreenAndBackFollowTheWindowsRealSize) {
+  SKIP_WITHOUT_XVFB();
+  ASSERT_TRUE(testing::ProgramOnPath("evilwm")) << "evilwm is missing: run scripts/setup.sh";
+  const std::string script = CrLf({"COLOR 14,1", "CLS", "BOX 3,5,12,40,1,30", "AT 5,8", "PRINT \"full screen\"",
+                                   "SLEEP 0", "COLOR 15,2", "CLS", "AT 10,30", "PRINT \"second page\"", "SLEEP 0"});
+  TempDir dir;
+  ShowRun first = RunShowIn(dir, script);
+  ShowRun second = RunShowIn(dir, script, {"--keys", "Right"});
+  ASSERT_EQ(first.status, 4) << first.err;
+  ASSERT_EQ(second.status, 4) << second.err;
+  const Frame page1 = FrameFromDump(first), page2 = FrameFromDump(second);
+  const PictureLayout full = LayoutPicture(2048, 1536, true);
+  for (bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "under evilwm" : "without a window manager");
+    testing::VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
+    testing::XClient x;
+    ASSERT_TRUE(testing::XConnect(x, display.name));
+    pid_t wm = -1;
+    if (manager) {
+      wm = testing::StartProcess({"evilwm"}, {"DISPLAY=" + display.name});
+      ASSERT_GT(wm, 0);
+      ASSERT_TRUE(PollFor(kPatience, [&] { return testing::WindowManagerRuns(x); })) << "evilwm did not start";
+    }
+    struct WmReaper {
+      pid_t pid;
+      ~WmReaper() {
+        if (pid > 0) testing::StopProcess(pid);
+      }
+    } wmReaper{wm};
+    WindowedShow show;
+    StartWindowedShow(x, display, dir, show);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> env = DisplayEnv(display);
+    EXPECT_EQ(AwaitPicture(x, show.window, page1), 0) << "the first page in the window";
+    ASSERT_EQ(testing::RunProcess({"xdotool", "windowfocus", show.Id()}, env), 0);
+
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE("Alt+Enter, round " + std::to_string(round));
+      ASSERT_EQ(testing::RunProcess({"xdotool", "key", "alt+Return"}, env), 0);
+      testing::WindowGeometry g;
+      EXPECT_TRUE(PollFor(kPatience, [&] {
+        return testing::GetWindowGeometry(x, show.window, g) && g.x == 0 && g.y == 0 && g.width == 2048 &&
+               g.height == 1536;
+      })) << "the window at " << g.x << "," << g.y << ", " << g.width << " x " << g.height;
+      RgbImage shot;
+      int64_t bad = -1;
+      PollFor(kPatience, [&] {
+        bad = testing::Screenshot(x, show.window, shot) && shot.width == 2048
+                  ? MismatchesInLayout(shot, RasterizePicture(page1, BlinkPhase{true, true}), full)
+                  : -1;
+        return bad == 0;
+      });
+      EXPECT_EQ(bad, 0) << "pixels of the full screen that differ from the picture laid out for it";
+
+      ASSERT_EQ(testing::RunProcess({"xdotool", "key", "alt+Return"}, env), 0);
+      EXPECT_TRUE(PollFor(kPatience, [&] {
+        return testing::GetWindowGeometry(x, show.window, g) && g.width == 792 * 2 && g.height == 440 * 3;
+      })) << "the window is " << g.width << " x " << g.height << " after full screen";
+      EXPECT_EQ(AwaitPicture(x, show.window, page1), 0) << "the first page back in the window";
+    }
+    ASSERT_EQ(testing::RunProcess({"xdotool", "key", "Right"}, env), 0);
+    EXPECT_EQ(AwaitPicture(x, show.window, page2), 0) << "the page after, in the window";
+    testing::SendCloseRequest(x, show.window);
+    EXPECT_TRUE(testing::WaitProcess(show.pid, kPatience).has_value());
+  }
 }
 
 // --watch in the window: a carrier replaced by rename (as pack writes it)

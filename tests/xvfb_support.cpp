@@ -1,6 +1,7 @@
 // Child processes, Xvfb and a small X client for the window tests.
 #include "xvfb_support.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -208,12 +209,16 @@ bool XConnect(XClient& client, const std::string& displayName) {
   return client.display != nullptr;
 }
 
-unsigned long FindWindowByTitle(XClient& client, const std::string& title) {
-  Display* d = Dpy(client);
-  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+namespace {
+
+// The first shown window with that title among the children of `parent`
+// and, a level down, of theirs (a window manager puts each window into a
+// frame of its own).
+unsigned long FindShownTitle(Display* d, Window parent, const std::string& title, int depth) {
+  Window root = 0, up = 0, *children = nullptr;
   unsigned int count = 0;
   unsigned long found = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
@@ -223,9 +228,17 @@ unsigned long FindWindowByTitle(XClient& client, const std::string& title) {
       if (shown == title || shown.rfind(title + " - ", 0) == 0) found = children[i];
       XFree(name);
     }
+    if (!found && depth > 0) found = FindShownTitle(d, children[i], title, depth - 1);
   }
   if (children) XFree(children);
   return found;
+}
+
+}  // namespace
+
+unsigned long FindWindowByTitle(XClient& client, const std::string& title) {
+  Display* d = Dpy(client);
+  return FindShownTitle(d, DefaultRootWindow(d), title, 1);
 }
 
 bool GetWindowGeometry(XClient& client, unsigned long window, WindowGeometry& g) {
@@ -237,6 +250,20 @@ bool GetWindowGeometry(XClient& client, unsigned long window, WindowGeometry& g)
   if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return false;
   g = {x, y, a.width, a.height};
   return true;
+}
+
+bool WindowManagerRuns(XClient& client) {
+  Display* d = Dpy(client);
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                 &after, &data) == Success &&
+              data && type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return runs;
 }
 
 bool Screenshot(XClient& client, unsigned long window, RgbImage& image) {

@@ -93,7 +93,8 @@ struct XvfbSession {
 bool OpenXvfbSession(XvfbSession& session, int width, int height, std::string& error);
 
 // The shown top-level window with that title, or with that title followed
-// by a page's label (" - " and the label), or 0.
+// by a page's label (" - " and the label), inside a window manager's frame
+// too; or 0.
 unsigned long FindWindowByTitle(XClient& client, const std::string& title);
 
 bool GetWindowGeometry(XClient& client, unsigned long window, WindowGeometry& geometry);
@@ -101,6 +102,10 @@ bool GetWindowGeometry(XClient& client, unsigned long window, WindowGeometry& ge
 // What the screen shows where the window is: read from the root window,
 // so it is the picture as displayed.
 bool Screenshot(XClient& client, unsigned long window, RgbImage& image);
+
+// Whether a window manager runs on the display (one that announces itself
+// with _NET_SUPPORTING_WM_CHECK, as evilwm does).
+bool WindowManagerRuns(XClient& client);
 
 // Sends the window the WM_DELETE_WINDOW message that a window manager sends
 // when the viewer closes it.

@@ -35,9 +35,10 @@ constexpr const char* kExportDescription =
     "  .mp4   H.264 video with AAC sound                  .webm  VP9 video with Opus sound\n"
     "  .cast  asciicast v2 for an 80 x 25 terminal       .wav   the show's sound, as --wav writes it\n"
     "  .pdf   a handout: one page per page the show waits on\n"
+    "  .html  a web page that plays the show in a browser: the player and the show's files in one file\n"
     "Where the show waits for the viewer and no --keys are left, the export waits --advance MS and\n"
-    "presses the key that goes on (the next page at WAIT); an INPUT menu needs its choice in --keys.\n"
-    "  .html  a web page that plays the show in a browser: the player and the show's files in one file";
+    "presses the key that goes on (the next page at WAIT); an INPUT menu needs its choice in --keys\n"
+    "(a page waits for its viewer instead).";
 
 // Which formats an option fits.
 enum FormatBit : unsigned {

@@ -1,4 +1,4 @@
-// Reading and safely writing the tools' files.
+// Safely writing the tools' files.
 #include "app/file_io.h"
 
 #include <fcntl.h>
@@ -8,21 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace textshow {
 
 namespace fs = std::filesystem;
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, const std::vector<std::string>& inputs,
                      std::string& error) {

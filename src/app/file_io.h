@@ -1,6 +1,7 @@
-// Whole files for the tools: read into memory, and written the safe way
-// (a temporary file in the same folder, renamed over the target at the end,
-// so that no half file is ever left, and never over one of the inputs).
+// Whole files for the tools written the safe way (a temporary file in the
+// same folder, renamed over the target at the end, so that no half file is
+// ever left, and never over one of the inputs). They are read with
+// ReadFileBytes (app/show_file.h).
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace textshow {
-
-// The file's bytes; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Writes bytes to path through a temporary file and a rename. Refuses
 // (false, with the reason in error) a path that is one of inputs (the same

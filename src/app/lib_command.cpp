@@ -10,6 +10,7 @@
 #include "app/cli_overview.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
+#include "app/show_file.h"
 #include "authoring/library_entries.h"
 #include "authoring/library_writer.h"
 #include "authoring/screen_formats.h"
@@ -23,11 +24,11 @@ namespace fs = std::filesystem;
 
 std::optional<std::vector<LibraryListing>> ReadListing(const std::string& path, std::ostream& err) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    err << "textshow: cannot read " << path << "\n";
+  std::string error;
+  if (!ReadFileBytes(path, bytes, error)) {
+    err << "textshow: " << error << "\n";
     return std::nullopt;
   }
-  std::string error;
   auto listing = ListLibrary(bytes, error);
   if (!listing) err << "textshow: " << path << ": " << error << "\n";
   return listing;
@@ -181,8 +182,8 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
       return 2;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(source->file, bytes)) {
-      err << "textshow: cannot read " << source->file << "\n";
+    if (std::string error; !ReadFileBytes(source->file, bytes, error)) {
+      err << "textshow: " << error << "\n";
       return 1;
     }
     std::optional<ScreenArt> art;

@@ -123,8 +123,8 @@ int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(file, bytes)) {
-    err << "textshow: cannot read " << file << "\n";
+  if (std::string error; !ReadFileBytes(file, bytes, error)) {
+    err << "textshow: " << error << "\n";
     return 2;
   }
   bool carrier = !bare && ClassifyBytes(bytes) == FileKind::Carrier;

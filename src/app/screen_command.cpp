@@ -9,6 +9,7 @@
 #include "app/cli_overview.h"
 #include "app/cli_parse.h"
 #include "app/file_io.h"
+#include "app/show_file.h"
 #include "authoring/screen_formats.h"
 #include "base/cp437.h"
 #include "frontends/terminal_colors.h"
@@ -37,11 +38,11 @@ bool FormatFor(const std::string& given, const std::string& path, const char* wh
 
 std::optional<ScreenReading> ReadScreenFile(const std::string& path, ScreenFormat format, std::ostream& err) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    err << "textshow: cannot read " << path << "\n";
+  std::string error;
+  if (!ReadFileBytes(path, bytes, error)) {
+    err << "textshow: " << error << "\n";
     return std::nullopt;
   }
-  std::string error;
   auto reading = ReadScreen(format, bytes, error);
   if (!reading) err << "textshow: " << path << ": " << error << "\n";
   return reading;

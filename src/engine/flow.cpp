@@ -80,9 +80,9 @@ void FirstPage(Show& show) {
     show.pages.currentLabel = line;
     SeekAfterLabel(source, 0);
     TakeScriptLine(show, line);
-    // The line after the label meets the dispatch tests that follow the
-    // wait; a label that is the script's last line has none, and reading
-    // on is the fatal error of reading past the end.
+    // Kept: the line after the label meets the dispatch tests that follow
+    // the wait; a label that is the script's last line has none, and
+    // reading on is the fatal error of reading past the end.
     NextLine(show);
     return;
   }
@@ -358,7 +358,7 @@ void RunPause(Show& show) {
   FlushKeys(show.machine);
   std::string key;
   ShowPointer(show);
-  // Extended keys and buttons only end the pause: it never pages.
+  // Kept: extended keys and buttons only end the pause: it never pages.
   while (key.empty()) {
     key = PollKey(show);
     if (IsEsc(key)) EndShow(show, true);

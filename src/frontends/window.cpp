@@ -15,6 +15,7 @@
 
 #include "base/cp437.h"
 #include "frontends/end_signal.h"
+#include "frontends/window_size.h"
 
 namespace textshow {
 
@@ -173,6 +174,50 @@ void AppendTextKeys(const char* text, std::vector<InputEvent>& out) {
   }
 }
 
+// Where SDL's idea of the window's size is not the size the window has on
+// the screen (a full screen that nobody carried out, left again), SDL is
+// told the real size, so that the picture is laid out and drawn for it.
+void FollowServerSize(WindowState& w) {
+  int width = 0, height = 0, sdlWidth = 0, sdlHeight = 0;
+  if (!ServerWindowSize(w.window, width, height)) return;
+  SDL_GetWindowSize(w.window, &sdlWidth, &sdlHeight);
+  if ((width != sdlWidth || height != sdlHeight) && !(SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN))
+    SDL_SetWindowSize(w.window, width, height);
+}
+
+// Alt+Enter: SDL's full screen where a window manager carries it out, or
+// else the window moved and sized over the whole display (on a bare X
+// server SDL would only take the display's size as the window's, and the
+// picture would be laid out for a screen the window does not fill); and
+// back to the window's place and size before.
+void ToggleFullScreen(WindowState& w) {
+  if (!w.fullscreen) {
+    SDL_GetWindowPosition(w.window, &w.windowedX, &w.windowedY);
+    SDL_GetWindowSize(w.window, &w.windowedWidth, &w.windowedHeight);
+    SDL_Rect display{};
+    w.fullscreenByHand = !FullScreenManaged(w.window) &&
+                         SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &display) == 0;
+    if (w.fullscreenByHand) {
+      SDL_SetWindowPosition(w.window, display.x, display.y);
+      SDL_SetWindowSize(w.window, display.w, display.h);
+    } else {
+      SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    w.fullscreen = true;
+  } else {
+    if (w.fullscreenByHand) {
+      SDL_SetWindowPosition(w.window, w.windowedX, w.windowedY);
+      SDL_SetWindowSize(w.window, w.windowedWidth, w.windowedHeight);
+    } else {
+      SDL_SetWindowFullscreen(w.window, 0);  // the window manager gives the place and size back
+    }
+    w.fullscreen = false;
+    w.fullscreenByHand = false;
+  }
+  FollowServerSize(w);
+  Redraw(w);
+}
+
 void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& out) {
   switch (e.type) {
     case SDL_QUIT: {
@@ -188,6 +233,7 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          FollowServerSize(w);
           Redraw(w);
           return;
         default:
@@ -197,11 +243,7 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
       SDL_Keycode key = e.key.keysym.sym;
       uint16_t mod = e.key.keysym.mod;
       if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-        if (!e.key.repeat) {
-          w.fullscreen = !w.fullscreen;
-          SDL_SetWindowFullscreen(w.window, w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-          Redraw(w);
-        }
+        if (!e.key.repeat) ToggleFullScreen(w);
         return;
       }
       if (auto k = PcKeyForSdlKey(key, mod)) out.push_back(*k);

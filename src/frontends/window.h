@@ -83,6 +83,11 @@ struct WindowState {
   std::array<char, 40> titleLabel{};
   bool integerScale = false;
   bool fullscreen = false;
+  // Full screen made by moving and sizing the window over the display,
+  // where no window manager carries out SDL's full screen.
+  bool fullscreenByHand = false;
+  int windowedX = 0, windowedY = 0;  // the window's place and size before full screen
+  int windowedWidth = 0, windowedHeight = 0;
   int64_t originNs = 0;              // CLOCK_MONOTONIC when the window opened
   Frame frame;                       // what the window shows
   // Draws and shows the pictures on a thread of its own (shared by a copy
