@@ -669,8 +669,7 @@ int64_t MismatchesInLayout(const RgbImage& shot, const RgbImage& picture, const 
 // each time (and on the pages after): under a window manager (evilwm),
 // which carries SDL's full screen out, and on a bare X server, where the
 // window covers the display by itself.
-TEST(WindowOnXvfb, FullScreenAndBackFollowTheWindowsRealSize) {
-  SKIP_WITHOUT_XVFB();
+TEST_F(WindowOnXvfb, FullScreenAndBackFollowTheWindowsRealSize) {
   ASSERT_TRUE(testing::ProgramOnPath("evilwm")) << "evilwm is missing: run scripts/setup.sh";
   const std::string script = CrLf({"COLOR 14,1", "CLS", "BOX 3,5,12,40,1,30", "AT 5,8", "PRINT \"full screen\"",
                                    "SLEEP 0", "COLOR 15,2", "CLS", "AT 10,30", "PRINT \"second page\"", "SLEEP 0"});
@@ -683,11 +682,7 @@ TEST(WindowOnXvfb, FullScreenAndBackFollowTheWindowsRealSize) {
   const PictureLayout full = LayoutPicture(2048, 1536, true);
   for (bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "under evilwm" : "without a window manager");
-    testing::VirtualDisplay display;
-    std::string error;
-    ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-    testing::XClient x;
-    ASSERT_TRUE(testing::XConnect(x, display.name));
+    ASSERT_NO_FATAL_FAILURE(Open(2048, 1536));  // a server of its own for each case
     pid_t wm = -1;
     if (manager) {
       wm = testing::StartProcess({"evilwm"}, {"DISPLAY=" + display.name});
