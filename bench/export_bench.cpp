@@ -2,6 +2,9 @@
 // by the real textshow, one process per format. Prints for each the show
 // time against the CPU time the export took (how many times faster than
 // real time, with the target), the wall time and the process's peak memory.
+// Then an hour of show in each format, for the peak memory (at most 100 MB):
+// a picture that changes every 50 ms, and for the page formats a page every
+// 4 s (--advance at each WAIT).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +101,43 @@ int main() {
     std::printf("%-12s %10.3f %10.3f %12.0f %8s %10.1f%s\n", f.name, c.cpuSeconds, c.wallSeconds, ratio, target,
                 static_cast<double>(c.peakKb) / 1024, c.status == 0 ? "" : "  (the export failed)");
     if (c.status != 0 || (f.target > 0 && ratio < f.target)) ++failures;
+  }
+
+  // An hour of show.
+  std::ofstream(dir / "TICK.TXT") << "COLOR 15,1\r\nCLS\r\n:TOP\r\nAT 2,2\r\nPRINT \"tick\"\r\nDELAY .05\r\n"
+                                     "AT 2,2\r\nPRINT \"tock\"\r\nDELAY .05\r\nGOTO :TOP\r\n";
+  std::ofstream(dir / "PAGES.TXT") << "COLOR 15,1\r\n:TOP\r\nCLS\r\nAT 2,2\r\nPRINT \"page\"\r\nWAIT\r\n"
+                                      "COLOR 14,4\r\nCLS\r\nAT 12,30\r\nPRINT \"another page\"\r\nWAIT\r\nGOTO :TOP\r\n";
+  for (const char* name : {"TICK", "PAGES"})
+    Run({TEXTSHOW_BINARY, "pack", (dir / (std::string(name) + ".TXT")).string(), "-o",
+         (dir / (std::string(name) + ".EXE")).string()});
+  std::printf("\nan hour of show\n%-12s %10s %10s %12s %8s %10s\n", "format", "CPU s", "wall s", "x real time", "target",
+              "peak MB");
+  struct Long {
+    const char* name;
+    const char* show;
+    const char* file;
+    std::vector<std::string> extra;
+  };
+  const Long longs[] = {
+      {"asciicast", "TICK", "hour.cast", {}}, {"GIF", "TICK", "hour.gif", {}},
+      {"PNG pages", "PAGES", "hour.png", {"--pages"}}, {"MP4", "TICK", "hour.mp4", {}},
+      {"WebM", "TICK", "hour.webm", {}},        {"PDF", "PAGES", "hour.pdf", {}},
+      {"WAV", "TICK", "hour.wav", {}},
+  };
+  for (const Long& l : longs) {
+    std::filesystem::path part = dir / "hour";
+    std::filesystem::create_directories(part);
+    std::vector<std::string> args = {TEXTSHOW_BINARY, "export", (dir / (std::string(l.show) + ".EXE")).string(), "-o",
+                                     (part / l.file).string(), "--stop-after", "3600000", "--quiet"};
+    args.insert(args.end(), l.extra.begin(), l.extra.end());
+    Child c = Run(args);
+    double peak = static_cast<double>(c.peakKb) / 1024;
+    std::printf("%-12s %10.3f %10.3f %12.0f %8s %10.1f%s\n", l.name, c.cpuSeconds, c.wallSeconds,
+                c.cpuSeconds > 0 ? 3600 / c.cpuSeconds : 0.0, "<= 100MB", peak,
+                c.status == 0 ? "" : "  (the export failed)");
+    if (c.status != 0 || peak > 100) ++failures;
+    std::filesystem::remove_all(part);  // the WAV alone is 345 MB
   }
   std::filesystem::remove_all(dir);
   std::printf("\n%s\n", failures == 0 ? "every target met" : "some targets missed");

@@ -218,7 +218,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       ->check(CLI::Range(1, 240))
       ->type_name("N");
   int crf = -1;
-  app.add_option("--crf", crf, "the video encoder's constant quality, passed through (MP4, WebM)")
+  app.add_option("--crf", crf, "the video's constant quality: x264's quantizer for MP4 (0-51), VP9's constant quality for WebM (0-63)")
       ->check(CLI::Range(0, 63))
       ->type_name("N");
   app.add_option("--fps-cap", x.fpsCap, "at most N frames a second (GIF, default 50)")
@@ -236,7 +236,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       ->type_name("TIER");
   std::vector<std::string> includes;
   app.add_option("--include", includes, "put this file, or a folder with everything in it, in the page too (HTML; repeatable)")
-      ->type_name("PATH");
+      ->type_name("PATH")
+      ->allow_extra_args(false);
   app.add_flag("--quiet", quiet, "no progress line, no summary");
   if (args.size() == 1 && args[0] == kCliListingFlag) {
     out << CliListing(app);

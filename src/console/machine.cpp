@@ -6,7 +6,14 @@
 namespace textshow {
 
 void ResetMachine(Machine& m) {
-  m.video.fill(MakeCell(' ', 0x07));
+  // Copied whole from a blank video memory made once: one copy instead of
+  // a store per cell.
+  static const std::array<Cell, kVideoCells> kBlankVideo = [] {
+    std::array<Cell, kVideoCells> blank;
+    blank.fill(MakeCell(' ', 0x07));
+    return blank;
+  }();
+  m.video = kBlankVideo;
   m.activePage = 0;
   m.pageBytes = kBiosPageBytes;
   m.crtStart = 0;

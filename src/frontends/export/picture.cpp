@@ -168,35 +168,51 @@ void DrawPictureRgb(const Frame& frame, BlinkPhase phase, const PictureOptions& 
   out.width = width;
   out.height = height;
   out.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-  scratch.rowChanged.assign(static_cast<size_t>(sh), all ? 1 : 0);
+  scratch.changedFrom.assign(static_cast<size_t>(sh), 0);
+  scratch.changedTo.assign(static_cast<size_t>(sh), all ? sw : 0);
   if (all) {
     scratch.rgbFrom = scratch.indexed;
   } else {
     for (int r = 0; r < sh; ++r) {
       size_t at = static_cast<size_t>(r) * static_cast<size_t>(sw);
-      if (std::memcmp(scratch.indexed.data() + at, scratch.rgbFrom.data() + at, static_cast<size_t>(sw)) != 0) {
-        std::memcpy(scratch.rgbFrom.data() + at, scratch.indexed.data() + at, static_cast<size_t>(sw));
-        scratch.rowChanged[static_cast<size_t>(r)] = 1;
-      }
+      const uint8_t* now = scratch.indexed.data() + at;
+      uint8_t* before = scratch.rgbFrom.data() + at;
+      if (std::memcmp(now, before, static_cast<size_t>(sw)) == 0) continue;
+      int from = 0, to = sw;
+      while (now[from] == before[from]) ++from;
+      while (now[to - 1] == before[to - 1]) --to;
+      std::memcpy(before + from, now + from, static_cast<size_t>(to - from));
+      scratch.changedFrom[static_cast<size_t>(r)] = from;
+      scratch.changedTo[static_cast<size_t>(r)] = to;
     }
   }
   const Palette& palette = FullPalette();
   for (int y = 0; y < height; ++y) {
-    RowSource from = SourceOfRow(y, height, sh);
-    if (!scratch.rowChanged[static_cast<size_t>(from.a)] && !scratch.rowChanged[static_cast<size_t>(from.b)]) continue;
-    const uint8_t* a = scratch.indexed.data() + static_cast<size_t>(from.a) * static_cast<size_t>(sw);
-    const uint8_t* b = scratch.indexed.data() + static_cast<size_t>(from.b) * static_cast<size_t>(sw);
-    uint8_t* dst = out.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-    if (from.partB == 0) {
-      for (int x = 0; x < sw; ++x, dst += 3) std::memcpy(dst, palette[a[x]].data(), 3);
+    RowSource src = SourceOfRow(y, height, sh);
+    int fa = scratch.changedFrom[static_cast<size_t>(src.a)], ta = scratch.changedTo[static_cast<size_t>(src.a)];
+    int fb = scratch.changedFrom[static_cast<size_t>(src.b)], tb = scratch.changedTo[static_cast<size_t>(src.b)];
+    if (fa == ta) fa = fb, ta = tb;
+    if (fb == tb) fb = fa, tb = ta;
+    if (fa == ta) continue;
+    const int x0 = fa < fb ? fa : fb, x1 = ta > tb ? ta : tb;
+    const uint8_t* a = scratch.indexed.data() + static_cast<size_t>(src.a) * static_cast<size_t>(sw);
+    const uint8_t* b = scratch.indexed.data() + static_cast<size_t>(src.b) * static_cast<size_t>(sw);
+    uint8_t* dst = out.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x0)) * 3;
+    if (src.partB == 0) {
+      for (int x = x0; x < x1; ++x, dst += 3) {
+        const auto& c = palette[a[x]];
+        dst[0] = c[0];
+        dst[1] = c[1];
+        dst[2] = c[2];
+      }
       continue;
     }
-    const int wa = from.whole - from.partB, wb = from.partB, half = from.whole / 2;
-    for (int x = 0; x < sw; ++x, dst += 3) {
+    const int wa = src.whole - src.partB, wb = src.partB, half = src.whole / 2;
+    for (int x = x0; x < x1; ++x, dst += 3) {
       const auto& ca = palette[a[x]];
       const auto& cb = palette[b[x]];
       for (int ch = 0; ch < 3; ++ch)
-        dst[ch] = static_cast<uint8_t>((ca[static_cast<size_t>(ch)] * wa + cb[static_cast<size_t>(ch)] * wb + half) / from.whole);
+        dst[ch] = static_cast<uint8_t>((ca[static_cast<size_t>(ch)] * wa + cb[static_cast<size_t>(ch)] * wb + half) / src.whole);
     }
   }
 }

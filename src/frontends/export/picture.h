@@ -49,7 +49,7 @@ struct PictureScratch {
   std::vector<uint32_t> drawn;
   int borderIndex = -1;
   std::vector<uint8_t> rgbFrom;
-  std::vector<uint8_t> rowChanged;
+  std::vector<int> changedFrom, changedTo;  // the changed columns of each page row
   std::vector<uint8_t> blendRow;
 };
 

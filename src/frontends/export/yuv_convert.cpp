@@ -95,7 +95,7 @@ bool RgbToYuv420(const uint8_t* rgb, uint8_t* previous, int width, int height, c
 }
 
 bool RgbToYuv420Enlarged(const uint8_t* rgb, uint8_t* previous, int width, int height, int scale,
-                         const YuvPlanes& out) {
+                         const YuvPlanes& out, uint8_t* changedBlocks, int blocksWide) {
   const size_t rowBytes = static_cast<size_t>(width) * 3;
   // The changed columns [from, to) of each row of the picture.
   std::vector<int> from(static_cast<size_t>(height), 0), to(static_cast<size_t>(height), width);
@@ -123,6 +123,9 @@ bool RgbToYuv420Enlarged(const uint8_t* rgb, uint8_t* previous, int width, int h
     int x0 = ((f0 < f1 ? f0 : f1) * scale) & ~1;
     int x1 = ((t0 > t1 ? t0 : t1) * scale + 1) & ~1;
     if (x1 > outWidth) x1 = outWidth;
+    if (changedBlocks && x0 < x1)
+      std::memset(changedBlocks + static_cast<size_t>(y / 16) * static_cast<size_t>(blocksWide) + x0 / 16, 1,
+                  static_cast<size_t>((x1 - 1) / 16 - x0 / 16 + 1));
     ConvertSpan(rgb + top * rowBytes, rgb + bottom * rowBytes, scale, y, x0, x1, out);
   }
   return changed;

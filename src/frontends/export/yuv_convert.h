@@ -27,8 +27,10 @@ bool RgbToYuv420(const uint8_t* rgb, uint8_t* previous, int width, int height, c
 // scale block, scale >= 1): rgb and previous are the picture before
 // enlarging, width x height; the planes are of the enlarged picture (whose
 // sizes, times scale, must be even). Only the rows that changed are looked
-// at again.
+// at again. With changedBlocks (one byte for each 16 x 16 block of the
+// enlarged picture, blocksWide to a row), the blocks where anything was
+// converted are set to 1 (the others are left as they are).
 bool RgbToYuv420Enlarged(const uint8_t* rgb, uint8_t* previous, int width, int height, int scale,
-                         const YuvPlanes& out);
+                         const YuvPlanes& out, uint8_t* changedBlocks = nullptr, int blocksWide = 0);
 
 }  // namespace textshow
