@@ -7,8 +7,9 @@
 // and every picture must be exactly the frame's. Printed: bytes per
 // effect, per family of effects and for the whole show, ours beside
 // ncurses's and beside the lower bound (the cells each frame changes, by
-// the UTF-8 length of their glyphs). Targets: ours at most ncurses's for
-// every family, and at most 2 x the lower bound on the demo's walk.
+// the UTF-8 length of their glyphs), and for a show of crawling lines.
+// Targets: ours at most ncurses's for every family and for the crawling
+// lines, and at most 2 x the lower bound on the demo's walk.
 //
 //   textshow_bench_terminal_replay
 #include <fcntl.h>
@@ -239,6 +240,30 @@ int main() {
       std::printf("%s %d: %.2f", e % 8 == 0 ? "\n " : "", e + 1,
                   Ratio(perEffect[static_cast<size_t>(e)].ours, perEffect[static_cast<size_t>(e)].curses));
     std::printf("\n");
+
+    // Crawling lines: a ticker in a window of a row, and one across the
+    // whole row.
+    std::vector<std::string> crawlRun = {binary, "--headless", "--seed", "1", "--frames", "crawl.jsonl", "CRAWL.EXE"};
+    crawlRun.insert(crawlRun.begin() + 2, pace.begin(), pace.end());
+    const std::string crawlScript =
+        "COLOR 7,1\r\nCLS\r\nAT 5,5\r\nPRINT \"a ticker below\"\r\nCRWLAT 17,26,55,4\r\nCOLOR 14,0\r\n"
+        "CRAWL \"+++ CRAWL: a news ticker +++\"\r\nCRWLAT 22,1,80,4\r\nCOLOR 15,4\r\n"
+        "CRAWL \"across the whole row, right to left, one cell a step\"\r\nSTOP\r\n";
+    std::vector<uint8_t> crawlCarrier = PackCarrier(std::vector<uint8_t>(crawlScript.begin(), crawlScript.end()));
+    bench::WriteFile(dir / "CRAWL.EXE", std::string(crawlCarrier.begin(), crawlCarrier.end()));
+    if (bench::Run(crawlRun, dir) != 0) {
+      std::fprintf(stderr, "the crawl's headless run failed (in %s)\n", dir.c_str());
+      return 1;
+    }
+    Replay crawl = ReplayFrames(ReadFrames(dir / "crawl.jsonl"));
+    Totals crawled;
+    for (const Totals& t : crawl.perFrame) crawled.Add(t);
+    bool crawlMet = crawled.ours <= crawled.curses;
+    ok = ok && crawlMet && crawl.oursWrong == 0;
+    std::printf("crawling lines: %zu frames, ours %zu bytes, ncurses %zu: %.2f x ncurses (target <= 1) %s "
+                "(pictures wrong: ours %zu, ncurses %zu)\n",
+                crawled.frames, crawled.ours, crawled.curses, Ratio(crawled.ours, crawled.curses),
+                crawlMet ? "met" : "MISSED", crawl.oursWrong, crawl.cursesWrong);
 
     std::vector<TimedFrame> demoFrames = ReadFrames(dir / "demo.jsonl");
     Replay demo = ReplayFrames(demoFrames);

@@ -142,8 +142,9 @@ TEST(PlayOptions, WatchWantsNothingOrPage) {
   }
 }
 
-// Each --drive takes one value, so the show may follow it.
-TEST(PlayOptions, DriveTakesOneValue) {
+// Each --drive (and export's --include) takes one value, so the show may
+// follow it.
+TEST(PlayOptions, RepeatableOptionsTakeOneValue) {
   TempDir dir;
   std::string script = (dir.path / "SHOW.TXT").string();
   WriteBytes(script, "LOAD D:\\PIC.SCR 1\r\nSTOP\r\n");
@@ -154,6 +155,7 @@ TEST(PlayOptions, DriveTakesOneValue) {
       {"--headless", "--script", "--drive", drive, script},
       {"export", "--script", "--drive", drive, script, "-o", (dir.path / "OUT.PNG").string()},
       {"lint", "--script", "--drive", drive, script},
+      {"export", "--script", "--include", (dir.path / "art").string(), script, "-o", (dir.path / "OUT.HTML").string()},
   };
   for (const std::vector<std::string>& c : commands) {
     std::ostringstream out, err;

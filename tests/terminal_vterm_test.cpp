@@ -242,6 +242,57 @@ TEST(TerminalVterm, ScrolledBandsShowExactly) {
   }
 }
 
+// A run of a row moving left or right by a few cells (a crawling line, a
+// slide across) is shifted by the terminal (delete and insert character),
+// and the cells beyond the run, on the page and in the margin, stay where
+// they are.
+TEST(TerminalVterm, ShiftedRowsShowExactly) {
+  struct Case {
+    const char* name;
+    int row, left, right;  // page row and columns of the moving run, 0-based
+    int step;              // cells a frame moves: left > 0, right < 0
+    int width, height;
+    ColorTier tier;
+  };
+  const Case cases[] = {
+      {"crawl across the row", 12, 0, 79, 1, 80, 25, ColorTier::TrueColor},
+      {"crawl in a window, centred", 20, 10, 69, 1, 100, 30, ColorTier::Palette256},
+      {"two at a time to the right", 3, 5, 60, -2, 80, 25, ColorTier::Ansi16},
+      {"to the right, centred", 24, 20, 79, -1, 90, 27, ColorTier::TrueColor},
+      {"to the right up to the screen's edge", 7, 0, 79, -3, 80, 25, ColorTier::Palette256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emulator e(c.width, c.height);
+    TermRenderState st;
+    Frame f = Patterned(false);
+    e.Feed(RenderFrame(st, f, c.width, c.height, true, c.tier));
+    ExpectScreenShows(e, ComposeScreen(f, c.width, c.height, true), c.tier);
+    int n = c.step > 0 ? c.step : -c.step;
+    bool shifted = false;
+    for (int frame = 0; frame < 6; ++frame) {
+      // The run moves; the cells it uncovers at its end get new characters.
+      Frame next = f;
+      for (int col = c.left; col <= c.right; ++col) {
+        int from = col + c.step;
+        size_t at = static_cast<size_t>(c.row * kFrameColumns + col);
+        next.cells[at] = from >= c.left && from <= c.right
+                             ? f.cells[static_cast<size_t>(c.row * kFrameColumns + from)]
+                             : static_cast<uint16_t>(('a' + frame + col) % 128 | ((0x1A + frame) & 0x7F) << 8);
+      }
+      f = next;
+      std::string bytes = RenderFrame(st, f, c.width, c.height, true, c.tier);
+      std::string count = n == 1 ? std::string() : std::to_string(n);
+      shifted = shifted || bytes.find("\x1b[" + count + "P") != std::string::npos ||
+                bytes.find("\x1b[" + count + "@") != std::string::npos;
+      e.Feed(bytes);
+      ExpectScreenShows(e, ComposeScreen(f, c.width, c.height, true), c.tier);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_TRUE(shifted) << "the row was never shifted";
+  }
+}
+
 }  // namespace
 }  // namespace textshow
 

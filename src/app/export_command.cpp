@@ -235,7 +235,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       ->type_name("TIER");
   std::vector<std::string> includes;
   app.add_option("--include", includes, "put this file, or a folder with everything in it, in the page too (HTML; repeatable)")
-      ->type_name("PATH");
+      ->type_name("PATH")
+      ->allow_extra_args(false);
   app.add_flag("--quiet", quiet, "no progress line, no summary");
   if (args.size() == 1 && args[0] == kCliListingFlag) {
     out << CliListing(app);

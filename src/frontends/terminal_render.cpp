@@ -710,6 +710,107 @@ Scroll BestScroll(const TermScreen& shown, const TermScreen& next) {
   return best;
 }
 
+// A row whose cells [first, last] in the next picture are the terminal's
+// cells `shift` columns further right (shift > 0: the row moved left, as a
+// crawling line moves) or further left (shift < 0).
+struct RowShift {
+  int row = 0;
+  int first = 0;
+  int last = 0;
+  int shift = 0;
+};
+
+// The largest shift tried, and the fewest cells a shift must save from
+// being drawn (its own bytes cost about as many).
+constexpr int kLongestRowShift = 3;
+constexpr int kLeastShiftSaving = 8;
+
+// For each row that changed, the shift that saves the most cells from
+// being drawn: the longest run of cells that the terminal holds that many
+// columns away, counted by the cells in it that differ where they stand.
+std::vector<RowShift> BestRowShifts(const TermScreen& shown, const TermScreen& next) {
+  std::vector<RowShift> shifts;
+  const int w = next.width;
+  for (int r = 0; r < next.height; ++r) {
+    const TermCell* was = shown.cells.data() + static_cast<size_t>(r) * static_cast<size_t>(w);
+    const TermCell* now = next.cells.data() + static_cast<size_t>(r) * static_cast<size_t>(w);
+    if (std::equal(was, was + w, now)) continue;
+    RowShift best;
+    int bestSaved = kLeastShiftSaving - 1;
+    for (int k = -kLongestRowShift; k <= kLongestRowShift; ++k) {
+      if (k == 0) continue;
+      int runStart = -1, saved = 0;
+      for (int c = 0; c <= w; ++c) {
+        const int from = c + k;
+        if (c < w && from >= 0 && from < w && now[c] == was[from]) {
+          if (runStart < 0) {
+            runStart = c;
+            saved = 0;
+          }
+          if (!(now[c] == was[c])) ++saved;
+          continue;
+        }
+        if (runStart >= 0 && saved > bestSaved) {
+          bestSaved = saved;
+          best = RowShift{r, runStart, c - 1, k};
+        }
+        runStart = -1;
+      }
+    }
+    if (best.shift != 0) shifts.push_back(best);
+  }
+  return shifts;
+}
+
+// The bytes that shift a row's run: for a move left, DCH at the run's
+// start and ICH after its end (which brings the cells beyond it back to
+// their places); for a move right, ICH before the run and DCH after it.
+// The cursor goes to each place directly (nothing is drawn on the way).
+std::string ShiftBytes(TermRenderState& state, const RowShift& s, int width) {
+  const int n = s.shift > 0 ? s.shift : -s.shift;
+  const std::string count = n == 1 ? "" : std::to_string(n);
+  auto at = [&](int column) {
+    state.rowKnown = state.columnKnown = true;
+    state.row = s.row;
+    state.column = column;
+    return "\x1b[" + std::to_string(s.row + 1) + ";" + std::to_string(column + 1) + "H";
+  };
+  // (One move after the other: the state must end at the second place.)
+  std::string out = at(s.shift > 0 ? s.first : s.first - n);
+  out += "\x1b[" + count + (s.shift > 0 ? "P" : "@");
+  // A run that reaches the right edge has nothing beyond it to bring back
+  // (and the cursor could not stand after it).
+  if (s.last + 1 < width) {
+    out += at(s.last + 1);
+    out += "\x1b[" + count + (s.shift > 0 ? "@" : "P");
+  }
+  return out;
+}
+
+// The terminal's picture after the shifts: each run moved, the blanks that
+// came in unknown (their colour is the terminal's current background), so
+// that they are drawn whatever they should show.
+TermScreen Shifted(const TermScreen& shown, const std::vector<RowShift>& shifts) {
+  TermScreen out = shown;
+  TermCell unknown;
+  unknown.glyph = U'\uFFFF';
+  unknown.fg = 0xFE;
+  const int w = shown.width;
+  for (const RowShift& s : shifts) {
+    const TermCell* was = shown.cells.data() + static_cast<size_t>(s.row) * static_cast<size_t>(w);
+    TermCell* row = out.cells.data() + static_cast<size_t>(s.row) * static_cast<size_t>(w);
+    const int n = s.shift > 0 ? s.shift : -s.shift;
+    for (int c = s.first; c <= s.last; ++c) row[c] = was[c + s.shift];
+    if (s.shift > 0) {
+      for (int c = s.last + 1; c <= std::min(w - 1, s.last + n); ++c) row[c] = unknown;
+    } else {
+      for (int c = s.first - n; c < s.first; ++c) row[c] = unknown;
+      for (int c = std::max(s.last + 1, w - n); c < w; ++c) row[c] = unknown;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier) {
@@ -737,6 +838,25 @@ std::string RenderScreen(TermRenderState& state, TermScreen next, ColorTier tier
       tried.row = tried.column = 0;
     }
     TermScreen moved = Scrolled(setAside, scroll);
+    bytes += DrawChanges(tried, &moved, next, tier);
+    if (bytes.size() < body.size()) {
+      body = std::move(bytes);
+      state = std::move(tried);
+    }
+  }
+  // Rows whose cells moved left or right (crawling lines): the terminal
+  // deletes and inserts characters on them, where that is shorter.
+  std::vector<RowShift> shifts = sameSize ? BestRowShifts(setAside, next) : std::vector<RowShift>{};
+  if (!shifts.empty()) {
+    TermRenderState tried = start;
+    std::string bytes;
+    if (tried.cursorShown || !tried.cursorKnown) {
+      bytes += kCursorHide;
+      tried.cursorShown = false;
+      tried.cursorKnown = true;
+    }
+    for (const RowShift& s : shifts) bytes += ShiftBytes(tried, s, next.width);
+    TermScreen moved = Shifted(setAside, shifts);
     bytes += DrawChanges(tried, &moved, next, tier);
     if (bytes.size() < body.size()) {
       body = std::move(bytes);

@@ -115,7 +115,10 @@ void ForgetTerminal(TermRenderState& state);
 // state updated to next. Only changed cells are written; SGR parameters
 // only where they change; no cursor move between neighbouring cells, else
 // the shortest move (absolute or relative, or the gap rewritten); the
-// cells go in reading order or colour by colour, whichever is shorter. The
+// cells go in reading order or colour by colour, whichever is shorter;
+// where that is shorter still, a band of rows that moved up or down is
+// scrolled first (a scrolling region, CSI S / CSI T), or the runs of rows
+// that moved left or right by a few cells are shifted (CSI P / CSI @). The
 // bytes are wrapped in synchronized output (CSI ?2026h ... CSI ?2026l).
 // Nothing changed: no bytes at all. The only control bytes written are the
 // ESC of the sequences and, as cursor moves, backspace and (with
