@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "authoring/carrier.h"
+#include "frontends/monotonic.h"
 
 namespace bench {
 
@@ -127,6 +129,37 @@ inline int Run(const std::vector<std::string>& args, const std::filesystem::path
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts Xvfb on a display number of its own choosing; its pid, and the
+// display's name in `name` (empty when it did not start).
+inline pid_t StartXvfb(const std::string& screen, std::string& name) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 3);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", (screen + "x24").c_str(), "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  int64_t until = textshow::MonotonicNs() + 20000000000;
+  while (textshow::MonotonicNs() < until) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char c = 0;
+    if (read(fds[0], &c, 1) <= 0 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (!number.empty()) name = ":" + number;
+  return pid;
 }
 
 }  // namespace bench

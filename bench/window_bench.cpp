@@ -28,41 +28,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Starts Xvfb on a display number of its own choosing; its pid, and the
-// display's name in `name` (empty when it did not start).
-pid_t StartXvfb(const std::string& screen, std::string& name) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 3);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", (screen + "x24").c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  int64_t until = textshow::MonotonicNs() + 20000000000;
-  while (textshow::MonotonicNs() < until) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char c = 0;
-    if (read(fds[0], &c, 1) <= 0 || c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (!number.empty()) name = ":" + number;
-  return pid;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::string screen = argc > 1 ? argv[1] : "1920x1080";
   const std::string binary = argc > 2 ? fs::absolute(argv[2]).string() : std::string(TEXTSHOW_BINARY);
@@ -76,7 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string display;
-  pid_t xvfb = StartXvfb(screen, display);
+  pid_t xvfb = bench::StartXvfb(screen, display);
   if (display.empty()) {
     std::fprintf(stderr, "Xvfb did not start (is the xvfb package installed?)\n");
     return 1;

@@ -203,7 +203,12 @@ void PainterLoop(WindowPainter& p) {
 void PainterStart(WindowPainter& p) {
   p.stop = false;
   p.redraw = true;
-  p.thread = std::thread([&p] { PainterLoop(p); });
+  p.thread = std::thread([&p] {
+    PainterLoop(p);
+    // SDL keeps its error text per thread; a thread SDL did not start must
+    // free it itself, or a failed SDL call here leaks it.
+    SDL_TLSCleanup();
+  });
 }
 
 void PainterShow(WindowPainter& p, const Frame& frame) {
