@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/clock.h"
+#include "frontends/frontend_records.h"
 #include "screens/store.h"
 
 using namespace textshow;
@@ -29,7 +30,7 @@ int64_t CpuNs() {
 
 Machine BenchMachine() {
   Machine m;
-  m.frontend.kind = FrontendKind::Headless;
+  m.frontend->kind = FrontendKind::Headless;
   m.present.everyWait = true;
   m.seed = 1;
   ResetMachine(m);

@@ -106,8 +106,9 @@ int main() {
   // An hour of show.
   std::ofstream(dir / "TICK.TXT") << "COLOR 15,1\r\nCLS\r\n:TOP\r\nAT 2,2\r\nPRINT \"tick\"\r\nDELAY .05\r\n"
                                      "AT 2,2\r\nPRINT \"tock\"\r\nDELAY .05\r\nGOTO :TOP\r\n";
-  std::ofstream(dir / "PAGES.TXT") << "COLOR 15,1\r\n:TOP\r\nCLS\r\nAT 2,2\r\nPRINT \"page\"\r\nWAIT\r\n"
-                                      "COLOR 14,4\r\nCLS\r\nAT 12,30\r\nPRINT \"another page\"\r\nWAIT\r\nGOTO :TOP\r\n";
+  std::ofstream(dir / "PAGES.TXT") << "COLOR 15,1\r\n:P1\r\nCLS\r\nAT 2,2\r\nPRINT \"page\"\r\nWAIT\r\n"
+                                      ":P2\r\nCOLOR 14,4\r\nCLS\r\nAT 12,30\r\nPRINT \"another page\"\r\nWAIT\r\n"
+                                      "GOTO :P1\r\n";
   for (const char* name : {"TICK", "PAGES"})
     Run({TEXTSHOW_BINARY, "pack", (dir / (std::string(name) + ".TXT")).string(), "-o",
          (dir / (std::string(name) + ".EXE")).string()});

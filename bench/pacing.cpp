@@ -8,6 +8,7 @@
 
 #include "console/clock.h"
 #include "console/regions.h"
+#include "frontends/frontend_records.h"
 #include "frontends/headless.h"
 #include "frontends/monotonic.h"
 
@@ -39,10 +40,10 @@ int main() {
   std::vector<Cell> page(2000, MakeCell('#', 0x1E));
   for (const Scenario& s : scenarios) {
     Machine m;
-    m.frontend.kind = FrontendKind::Headless;
-    m.frontend.headless.realtime = true;
+    m.frontend->kind = FrontendKind::Headless;
+    m.frontend->headless.realtime = true;
     ResetMachine(m);
-    HeadlessSetEvents(m.frontend.headless, {});
+    HeadlessSetEvents(m.frontend->headless, {});
     int64_t start = MonotonicNs();
     for (int i = 0; i < s.steps; ++i) {
       RestoreRegion(m, 1, 1, 25, 80, 80, page);

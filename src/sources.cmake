@@ -16,6 +16,7 @@ set(TEXTSHOW_FRONTENDS_SOURCES
   frontends/dump.cpp
   frontends/end_signal.cpp
   frontends/frontend.cpp
+  frontends/frontend_handle.cpp
   frontends/headless.cpp
   frontends/monotonic.cpp
   frontends/page_name.cpp

@@ -5,6 +5,7 @@
 #include "audio_support.h"
 #include "console/console.h"
 #include "console/input.h"
+#include "frontends/frontend_records.h"
 #include "sound/sound.h"
 #include "frontends/headless.h"
 #include "test_support.h"
@@ -39,7 +40,7 @@ TEST(Clock, WaitTicksEndsAtTickChanges) {
   };
   for (const Case& c : cases) {
     Machine m = MakeTestMachine();
-    m.frontend.headless.nowNs = c.startNs;
+    m.frontend->headless.nowNs = c.startNs;
     WaitTicks(m, c.n);
     EXPECT_EQ(NowNs(m), c.endNs) << c.startNs << " + " << c.n;
   }
@@ -75,10 +76,10 @@ TEST(Clock, DelayUnitsAreAFortyFourthOfATick) {
 // on by their length, so that the steps after them make up the time.
 TEST(Clock, DelaysBehindTimeStillMoveTheChainOn) {
   Machine m;
-  m.frontend.kind = FrontendKind::Headless;
-  m.frontend.headless.realtime = true;
+  m.frontend->kind = FrontendKind::Headless;
+  m.frontend->headless.realtime = true;
   ResetMachine(m);
-  HeadlessSetEvents(m.frontend.headless, {});
+  HeadlessSetEvents(m.frontend->headless, {});
   constexpr int64_t kBehindNs = 20000000;
   m.clock.chained = true;
   m.clock.lastDeadlineNs = NowNs(m) - kBehindNs;
@@ -102,7 +103,7 @@ void RunSequence(Machine& m, Sequence s) {
       return;
     case Sequence::DelaysAroundAStall:
       for (int i = 0; i < 3; ++i) Delay(m, 44, 0);
-      m.frontend.headless.nowNs += 200000000;  // the program stood still for 200 ms
+      m.frontend->headless.nowNs += 200000000;  // the program stood still for 200 ms
       for (int i = 0; i < 3; ++i) Delay(m, 44, 0);
       return;
     case Sequence::SleepEndedByAKey:
@@ -142,11 +143,11 @@ TEST(Clock, ShowGivenWaitsAreChainedOnTheirDeadlines) {
     std::vector<ScheduledEvent> key;
     if (c.key) key.push_back({60000000, *KeyNameEvent("x")});
     Machine nominal = MakeTestMachine();
-    HeadlessSetEvents(nominal.frontend.headless, key);
+    HeadlessSetEvents(nominal.frontend->headless, key);
     RunSequence(nominal, c.sequence);
     Machine late = MakeTestMachine();
-    HeadlessSetEvents(late.frontend.headless, key);
-    late.frontend.headless.simulatedLateNs = kLateNs;
+    HeadlessSetEvents(late.frontend->headless, key);
+    late.frontend->headless.simulatedLateNs = kLateNs;
     RunSequence(late, c.sequence);
     EXPECT_EQ(NowNs(late), NowNs(nominal) + c.extraNs) << c.name;
   }
@@ -177,7 +178,7 @@ TEST(Clock, ForegroundTonesAndMusicKeepTheirTimesOnALateClock) {
   for (const Case& c : cases) {
     auto run = [&](int64_t lateNs) {
       Machine m = MakeTestMachine();
-      m.frontend.headless.simulatedLateNs = lateNs;
+      m.frontend->headless.simulatedLateNs = lateNs;
       testing::WavCapture wav;
       wav.Start(m);
       m.audio.keepHistory = true;

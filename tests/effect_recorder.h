@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/clock.h"
+#include "frontends/frontend_records.h"
 #include "screens/store.h"
 #include "show_output.h"
 #include "test_support.h"
@@ -53,15 +54,15 @@ EffectRun Record(Machine& m, F&& run) {
   char* buffer = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
-  std::FILE* before = m.frontend.headless.frames;
-  m.frontend.headless.frames = out;
+  std::FILE* before = m.frontend->headless.frames;
+  m.frontend->headless.frames = out;
   int64_t start = NowNs(m);
   run();
   EffectRun result;
   result.elapsedNs = NowNs(m) - start;
   PresentFinal(m);
   std::fclose(out);
-  m.frontend.headless.frames = before;
+  m.frontend->headless.frames = before;
   result.frames = ParseFrames(std::string(buffer, size));
   std::free(buffer);
   for (int i = 0; i < kScreenCells; ++i) result.final[static_cast<size_t>(i)] = m.video[static_cast<size_t>(i)];

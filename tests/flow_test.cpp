@@ -10,6 +10,7 @@
 #include "console/input.h"
 #include "engine/flow.h"
 #include "engine/show.h"
+#include "frontends/frontend_records.h"
 #include "show_output.h"
 #include "show_runner.h"
 
@@ -280,7 +281,7 @@ struct PointerShow {
     show->settings.mouseEnabled = mouseEnabled ? -1 : 0;
     std::string error;
     auto events = ParseKeyList(keys, error);
-    HeadlessSetEvents(show->machine.frontend.headless, *events);
+    HeadlessSetEvents(show->machine.frontend->headless, *events);
   }
   const MouseDriver& mouse() const { return show->machine.mouse; }
 };

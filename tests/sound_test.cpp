@@ -9,6 +9,7 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/speaker.h"
+#include "frontends/frontend_records.h"
 #include "sound/sound.h"
 
 namespace textshow {
@@ -105,7 +106,7 @@ TEST(Audio, TonesAreStampedWithTheirMachineTimes) {
   Machine m = MakeTestMachine();
   WavCapture w;
   w.Start(m);
-  m.frontend.headless.nowNs = 5 * kMs;
+  m.frontend->headless.nowNs = 5 * kMs;
   PlayTone(m, 50, 0.2);
   ASSERT_EQ(m.audio.speaker.size(), 2u);
   EXPECT_EQ(m.audio.speaker[0].atNs, 5 * kMs);
@@ -321,7 +322,7 @@ TEST(SpeakerTune, NumbersThatSelectNoEffectOnlyWaitForATick) {
     Machine m = MakeTestMachine();
     WavCapture w;
     w.Start(m);
-    m.frontend.headless.nowNs = 1000;
+    m.frontend->headless.nowNs = 1000;
     SpeakerTune(m, n);
     EXPECT_EQ(NowNs(m), TickStartNs(1)) << n;
     std::vector<int16_t> s = w.Finish(m);

@@ -31,8 +31,7 @@ inline std::string Shell(const std::string& command, bool* ok = nullptr) {
 
 // A machine after boot with the headless frontend on the virtual clock.
 inline Machine MakeTestMachine() {
-  Machine m;
-  m.frontend.kind = FrontendKind::Headless;
+  Machine m;  // a new machine's frontend is the headless one
   ResetMachine(m);
   return m;
 }

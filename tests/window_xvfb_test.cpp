@@ -30,11 +30,33 @@ using testing::TempDir;
 
 constexpr auto kPatience = 30s;  // for anything the server or the show has to do
 
-#define SKIP_WITHOUT_XVFB()                                                        \
-  do {                                                                             \
-    if (!testing::ProgramOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed"; \
-    ASSERT_TRUE(testing::ProgramOnPath("xdotool")) << "xdotool is missing: run scripts/setup.sh"; \
-  } while (false)
+// Every test here: skipped where Xvfb is missing, on a 2048 x 1536 virtual
+// display of its own with an X client connected to it.
+class WindowOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::ProgramOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(testing::ProgramOnPath("xdotool")) << "xdotool is missing: run scripts/setup.sh";
+    ASSERT_NO_FATAL_FAILURE(Open(2048, 1536));
+  }
+
+  // A fresh server of width x height in place of the one there was.
+  void Open(int width, int height) {
+    std::string error;
+    ASSERT_TRUE(testing::OpenXvfbSession(session, width, height, error)) << error;
+  }
+
+  // For the tests that open the window in this process: SDL's X11 driver
+  // on this display.
+  void UseInThisProcess() {
+    setenv("DISPLAY", display.name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+
+  testing::XvfbSession session;
+  testing::VirtualDisplay& display = session.display;
+  testing::XClient& x = session.x;
+};
 
 // The frame a headless run ended on, as the window would be given it (the
 // show hides the cursor and the pointer).
@@ -84,13 +106,7 @@ int64_t AwaitPicture(testing::XClient& x, unsigned long window, const Frame& fra
   return bad;
 }
 
-TEST(WindowOnXvfb, ShowsThePagePixelExactAndTakesKeysAndTheCloseButton) {
-  SKIP_WITHOUT_XVFB();
-  testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-  testing::XClient x;
-  ASSERT_TRUE(testing::XConnect(x, display.name));
+TEST_F(WindowOnXvfb, ShowsThePagePixelExactAndTakesKeysAndTheCloseButton) {
 
   const std::string script = CrLf({
       "COLOR 14,1", "CLS", "BOX 3,5,12,40,1,30", "AT 5,8", "PRINT \"textshow window test\"",
@@ -209,13 +225,7 @@ Frame WithWaitPointer(Frame f) {
   return f;
 }
 
-TEST(WindowOnXvfb, MouseButtonsPageTheShowWhileWaitShowsThePointer) {
-  SKIP_WITHOUT_XVFB();
-  testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-  testing::XClient x;
-  ASSERT_TRUE(testing::XConnect(x, display.name));
+TEST_F(WindowOnXvfb, MouseButtonsPageTheShowWhileWaitShowsThePointer) {
   std::vector<std::string> env = DisplayEnv(display);
   // The server's pointer away from where the window opens: the first
   // picture has WAIT's pointer where WAIT puts it.
@@ -291,13 +301,7 @@ Frame PageAfter(const TempDir& dir, std::vector<std::string> lines) {
   return FrameFromDump(run);
 }
 
-TEST(WindowOnXvfb, RunAsksInTheWindowAndOnlyTheLettersAnswer) {
-  SKIP_WITHOUT_XVFB();
-  testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-  testing::XClient x;
-  ASSERT_TRUE(testing::XConnect(x, display.name));
+TEST_F(WindowOnXvfb, RunAsksInTheWindowAndOnlyTheLettersAnswer) {
   std::vector<std::string> env = DisplayEnv(display);
   ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "0", "0"}, env), 0);
 
@@ -346,13 +350,7 @@ TEST(WindowOnXvfb, RunAsksInTheWindowAndOnlyTheLettersAnswer) {
   EXPECT_EQ(testing::ReadText(dir.path / "LOG.TXT"), "A\nA\nC\n");
 }
 
-TEST(WindowOnXvfb, ClosingTheWindowAtTheRunQuestionSkipsAndEndsTheShow) {
-  SKIP_WITHOUT_XVFB();
-  testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-  testing::XClient x;
-  ASSERT_TRUE(testing::XConnect(x, display.name));
+TEST_F(WindowOnXvfb, ClosingTheWindowAtTheRunQuestionSkipsAndEndsTheShow) {
   std::vector<std::string> env = DisplayEnv(display);
   ASSERT_EQ(testing::RunProcess({"xdotool", "mousemove", "0", "0"}, env), 0);
 
@@ -396,15 +394,8 @@ struct EventLog {
   }
 };
 
-TEST(WindowOnXvfb, FrontendMapsMouseKeysAndCloseToPcInput) {
-  SKIP_WITHOUT_XVFB();
-  testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-  testing::XClient x;
-  ASSERT_TRUE(testing::XConnect(x, display.name));
-  setenv("DISPLAY", display.name.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+TEST_F(WindowOnXvfb, FrontendMapsMouseKeysAndCloseToPcInput) {
+  UseInThisProcess();
   // The server's pointer away from where the window opens, so that only
   // the moves below reach it.
   std::vector<std::string> env = DisplayEnv(display);
@@ -414,6 +405,7 @@ TEST(WindowOnXvfb, FrontendMapsMouseKeysAndCloseToPcInput) {
   WindowOptions options;
   options.integerScale = true;
   options.title = "textshow frontend test";
+  std::string error;
   ASSERT_TRUE(WindowOpen(w, options, error)) << error;
   struct Closer {
     WindowState& w;
@@ -538,19 +530,12 @@ TEST(WindowOnXvfb, FrontendMapsMouseKeysAndCloseToPcInput) {
   }));
 }
 
-TEST(WindowOnXvfb, SmoothScalingKeepsTheCellsAndFourToThree) {
-  SKIP_WITHOUT_XVFB();
-  testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-  testing::XClient x;
-  ASSERT_TRUE(testing::XConnect(x, display.name));
-  setenv("DISPLAY", display.name.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-
+TEST_F(WindowOnXvfb, SmoothScalingKeepsTheCellsAndFourToThree) {
+  UseInThisProcess();
   WindowState w;
   WindowOptions options;
   options.title = "textshow smooth test";
+  std::string error;
   ASSERT_TRUE(WindowOpen(w, options, error)) << error;
   struct Closer {
     WindowState& w;
@@ -609,19 +594,14 @@ TEST(WindowOnXvfb, SmoothScalingKeepsTheCellsAndFourToThree) {
 
 // The window ended by a signal ends as that signal, as the terminal does,
 // with the trace and the WAV file complete.
-TEST(WindowOnXvfb, SignalEndsTheWindowAsThatSignalWithItsFilesComplete) {
-  SKIP_WITHOUT_XVFB();
+TEST_F(WindowOnXvfb, SignalEndsTheWindowAsThatSignalWithItsFilesComplete) {
   struct Case {
     const char* name;
     int signal;
   };
   const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
   for (const Case& c : cases) {
-    testing::VirtualDisplay display;
-    std::string error;
-    ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-    testing::XClient x;
-    ASSERT_TRUE(testing::XConnect(x, display.name));
+    ASSERT_NO_FATAL_FAILURE(Open(2048, 1536)) << c.name;  // a server of its own for each case
     TempDir dir;
     std::string script = CrLf({"AT 5,10", "PRINT \"waiting\"", "SOUND 5", "SLEEP 0"});
     RunShowIn(dir, script);  // writes dir/SHOW.EXE
@@ -644,13 +624,8 @@ TEST(WindowOnXvfb, SignalEndsTheWindowAsThatSignalWithItsFilesComplete) {
 }
 
 // The window's title names the page shown by its label.
-TEST(WindowOnXvfb, TitleFollowsThePageLabel) {
-  SKIP_WITHOUT_XVFB();
-  testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(testing::StartVirtualDisplay(display, 1024, 768, error)) << error;
-  testing::XClient x;
-  ASSERT_TRUE(testing::XConnect(x, display.name));
+TEST_F(WindowOnXvfb, TitleFollowsThePageLabel) {
+  ASSERT_NO_FATAL_FAILURE(Open(1024, 768));
   TempDir dir;
   std::string script = CrLf({"CLS", ":PAGE ONE", "WAIT", ":PAGE TWO", "WAIT"});
   std::vector<uint8_t> bytes(script.begin(), script.end());
@@ -694,8 +669,7 @@ int64_t MismatchesInLayout(const RgbImage& shot, const RgbImage& picture, const 
 // each time (and on the pages after): under a window manager (evilwm),
 // which carries SDL's full screen out, and on a bare X server, where the
 // window covers the display by itself.
-TEST(WindowOnXvfb, FullScreenAndBackFollowTheWindowsRealSize) {
-  SKIP_WITHOUT_XVFB();
+TEST_F(WindowOnXvfb, FullScreenAndBackFollowTheWindowsRealSize) {
   ASSERT_TRUE(testing::ProgramOnPath("evilwm")) << "evilwm is missing: run scripts/setup.sh";
   const std::string script = CrLf({"COLOR 14,1", "CLS", "BOX 3,5,12,40,1,30", "AT 5,8", "PRINT \"full screen\"",
                                    "SLEEP 0", "COLOR 15,2", "CLS", "AT 10,30", "PRINT \"second page\"", "SLEEP 0"});
@@ -708,11 +682,7 @@ TEST(WindowOnXvfb, FullScreenAndBackFollowTheWindowsRealSize) {
   const PictureLayout full = LayoutPicture(2048, 1536, true);
   for (bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "under evilwm" : "without a window manager");
-    testing::VirtualDisplay display;
-    std::string error;
-    ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-    testing::XClient x;
-    ASSERT_TRUE(testing::XConnect(x, display.name));
+    ASSERT_NO_FATAL_FAILURE(Open(2048, 1536));  // a server of its own for each case
     pid_t wm = -1;
     if (manager) {
       wm = testing::StartProcess({"evilwm"}, {"DISPLAY=" + display.name});
@@ -766,13 +736,7 @@ TEST(WindowOnXvfb, FullScreenAndBackFollowTheWindowsRealSize) {
 // --watch in the window: a carrier replaced by rename (as pack writes it)
 // plays again in the same window, pixel for pixel as a headless run of the
 // new show ends; Esc ends it.
-TEST(WindowOnXvfb, WatchPlaysTheNewShowInTheSameWindow) {
-  SKIP_WITHOUT_XVFB();
-  testing::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(testing::StartVirtualDisplay(display, 2048, 1536, error)) << error;
-  testing::XClient x;
-  ASSERT_TRUE(testing::XConnect(x, display.name));
+TEST_F(WindowOnXvfb, WatchPlaysTheNewShowInTheSameWindow) {
   auto script = [](const char* text) {
     return CrLf({"COLOR 15,1", "CLS", "AT 5,10", std::string("PRINT \"") + text + "\"", "PAUSE"});
   };

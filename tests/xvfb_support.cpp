@@ -136,7 +136,13 @@ int RunProcess(const std::vector<std::string>& argv, const std::vector<std::stri
   return *status;
 }
 
-VirtualDisplay::~VirtualDisplay() { StopProcess(pid); }
+VirtualDisplay::~VirtualDisplay() { StopVirtualDisplay(*this); }
+
+void StopVirtualDisplay(VirtualDisplay& display) {
+  StopProcess(display.pid);
+  display.pid = -1;
+  display.name.clear();
+}
 
 bool StartVirtualDisplay(VirtualDisplay& display, int width, int height, std::string& error) {
   int fds[2];
@@ -181,8 +187,20 @@ bool StartVirtualDisplay(VirtualDisplay& display, int width, int height, std::st
   return true;
 }
 
-XClient::~XClient() {
-  if (display) XCloseDisplay(static_cast<Display*>(display));
+XClient::~XClient() { XDisconnect(*this); }
+
+void XDisconnect(XClient& client) {
+  if (client.display) XCloseDisplay(static_cast<Display*>(client.display));
+  client.display = nullptr;
+}
+
+bool OpenXvfbSession(XvfbSession& session, int width, int height, std::string& error) {
+  XDisconnect(session.x);
+  StopVirtualDisplay(session.display);
+  if (!StartVirtualDisplay(session.display, width, height, error)) return false;
+  if (XConnect(session.x, session.display.name)) return true;
+  error = "cannot connect to the virtual display " + session.display.name;
+  return false;
 }
 
 bool XConnect(XClient& client, const std::string& displayName) {

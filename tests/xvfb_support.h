@@ -55,6 +55,10 @@ struct VirtualDisplay {
 // reason when it does not come up within a few seconds.
 bool StartVirtualDisplay(VirtualDisplay& display, int width, int height, std::string& error);
 
+// Stops the server, as the object's end does; the object can then start
+// another.
+void StopVirtualDisplay(VirtualDisplay& display);
+
 struct WindowGeometry {
   int x = 0;  // on the root window
   int y = 0;
@@ -72,6 +76,21 @@ struct XClient {
 };
 
 bool XConnect(XClient& client, const std::string& displayName);
+
+// Closes the connection, as the object's end does.
+void XDisconnect(XClient& client);
+
+// What every window test stands on: a virtual display of its own and an X
+// client connected to it.
+struct XvfbSession {
+  VirtualDisplay display;
+  XClient x;
+};
+
+// Starts the session's server at width x height and connects to it; a
+// session already open is closed first, so that a test can start afresh.
+// False with the reason.
+bool OpenXvfbSession(XvfbSession& session, int width, int height, std::string& error);
 
 // The shown top-level window with that title, or with that title followed
 // by a page's label (" - " and the label), inside a window manager's frame

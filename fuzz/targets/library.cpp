@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/errors.h"
+#include "frontends/frontend_records.h"
 #include "screens/library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (textshow::ReadLibraryBytes(std::span<const uint8_t>(data, size), library) != 0) return 0;
   static textshow::Machine m = [] {
     textshow::Machine machine;
-    machine.frontend.kind = textshow::FrontendKind::Headless;
+    machine.frontend->kind = textshow::FrontendKind::Headless;
     textshow::ResetMachine(machine);
     return machine;
   }();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/errors.h"
+#include "frontends/frontend_records.h"
 #include "frontends/headless.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One machine for the whole fuzzing run, as after boot each time, its
   // virtual clock back at 0.
   static textshow::Machine m;
-  m.frontend.kind = textshow::FrontendKind::Headless;
-  m.frontend.headless = textshow::HeadlessState{};
+  m.frontend->kind = textshow::FrontendKind::Headless;
+  m.frontend->headless = textshow::HeadlessState{};
   textshow::ResetMachine(m);
   try {
     textshow::MusicPlayer(m, text);

@@ -9,6 +9,7 @@
 #include "console/audio.h"
 #include "console/soundcard.h"
 #include "console/voc.h"
+#include "frontends/frontend_records.h"
 
 namespace {
 // Samples decoded and mixed per input at most: enough for every decoder
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static textshow::Machine m;
   m.audio = textshow::AudioTimeline{};
   m.audio.recording = true;
-  m.frontend.kind = textshow::FrontendKind::Headless;
+  m.frontend->kind = textshow::FrontendKind::Headless;
   textshow::SoundCardPlay(m, 0, file, sound.transfers, sound.durationNs);
   textshow::AudioRenderTo(m, std::min(sound.durationNs, kMaxPlayedNs));
   return 0;

@@ -20,6 +20,7 @@
 #include "console/clock.h"
 #include "engine/show.h"
 #include "frontends/export/export.h"
+#include "frontends/frontend_records.h"
 #include "frontends/monotonic.h"
 #include "frontends/signal_cleanup.h"
 
@@ -329,7 +330,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   auto show = std::make_unique<Show>();
   Machine& m = show->machine;
-  ExportState& e = m.frontend.exporter;
+  ExportState& e = m.frontend->exporter;
   std::string error;
   if (!ExportOpen(e, x, error)) {
     err << "textshow: " << error << "\n";
@@ -345,7 +346,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "textshow: " << error << "\n";
     return 2;
   }
-  m.frontend.kind = FrontendKind::Export;
+  m.frontend->kind = FrontendKind::Export;
   // A video takes the sound as the export's frontend, mixed as --wav mixes it.
   if (ExportTakesAudio(e)) AudioStart(m, nullptr);
   int64_t realStart = MonotonicNs();
@@ -359,7 +360,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 2;
   }
   if (show->endFrame)
-    FrontendPresent(m.frontend, *show->endFrame);
+    FrontendPresent(*m.frontend, *show->endFrame);
   else
     PresentFinal(m);
   ExportReleaseSignals();
@@ -374,7 +375,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   int status = outcome.status;
   std::string message = outcome.message;
-  int64_t showNs = HeadlessNow(m.frontend.headless);
+  int64_t showNs = HeadlessNow(m.frontend->headless);
   if (status == 4) {
     switch (e.stop) {
       case ExportStop::StopAfter:
@@ -400,7 +401,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         break;
     }
   }
-  bool finished = ExportFinish(e, m.frontend.headless, error);
+  bool finished = ExportFinish(e, m.frontend->headless, error);
   ReportEnd(*show, status, message, err);
   if (!finished) {
     err << "textshow: " << error << "\n";

@@ -14,6 +14,7 @@
 #include "app/show_messages.h"
 #include "app/show_setup.h"
 #include "app/watch.h"
+#include "frontends/frontend_records.h"
 #include "frontends/page_name.h"
 #include "console/audio.h"
 #include "console/clock.h"
@@ -208,19 +209,19 @@ bool OpenFrontend(Show& show, const PlayOptions& o, const HeadlessOutputs& outpu
     show.trace = outputs.trace;
   }
   if (o.terminal) {
-    m.frontend.kind = FrontendKind::Terminal;
+    m.frontend->kind = FrontendKind::Terminal;
     TerminalOptions options;
     options.colors = ParseColorTier(o.colors);
     options.mouse = !o.noMouse;
     options.status = !o.noStatus;
-    return TerminalOpen(m.frontend.terminal, options, error);
+    return TerminalOpen(m.frontend->terminal, options, error);
   }
   if (o.window) {
-    m.frontend.kind = FrontendKind::Window;
+    m.frontend->kind = FrontendKind::Window;
     WindowOptions wo;
     wo.integerScale = o.integerScale;
     wo.title = "textshow - " + std::filesystem::path(o.carrier).filename().string();
-    if (WindowOpen(m.frontend.window, wo, error)) return true;
+    if (WindowOpen(m.frontend->window, wo, error)) return true;
     error = "cannot open a window: " + error;
     return false;
   }
@@ -233,13 +234,13 @@ bool OpenFrontend(Show& show, const PlayOptions& o, const HeadlessOutputs& outpu
 void SetUpViewedShow(Show& show, const PlayOptions& o, WavWriter* wav, bool again) {
   Machine& m = show.machine;
   show.restWhenBusy = true;
-  m.runPolicy = RunPolicyFor(o, m.frontend);
+  m.runPolicy = RunPolicyFor(o, *m.frontend);
   ResetMachine(m);
   if (again)
     AudioRestart(m, wav);
   else
     AudioStart(m, wav);
-  FileWatchNote(m.frontend.watch, o.carrier);
+  FileWatchNote(m.frontend->watch, o.carrier);
 }
 
 // --watch: the show played again, as a new show in the same frontend
@@ -248,7 +249,7 @@ void SetUpViewedShow(Show& show, const PlayOptions& o, WavWriter* wav, bool agai
 // start, with the reason.
 RunOutcome PlayAgain(Show& show, const PlayOptions& given, std::FILE* trace, WavWriter* wav) {
   auto fresh = std::make_unique<Show>();
-  fresh->machine.frontend = std::move(show.machine.frontend);
+  *fresh->machine.frontend = std::move(*show.machine.frontend);
   show = std::move(*fresh);
   PlayOptions o = given;
   ConfigureMachine(show.machine, o);
@@ -256,7 +257,7 @@ RunOutcome PlayAgain(Show& show, const PlayOptions& given, std::FILE* trace, Wav
   std::ostringstream why;
   if (!PrepareShowFile(o, why)) {
     ResetMachine(show.machine);
-    FileWatchNote(show.machine.frontend.watch, o.carrier);
+    FileWatchNote(show.machine.frontend->watch, o.carrier);
     std::string text = why.str();
     if (text.rfind("textshow: ", 0) == 0) text.erase(0, 10);
     return RunOutcome{false, 2, text.substr(0, text.find('\n'))};
@@ -279,12 +280,12 @@ RunOutcome WatchShow(Show& show, const PlayOptions& given, RunOutcome outcome, s
       page = PageName(show.pages.currentLabel);
     if (!outcome.reload) {
       if (outcome.byViewer || EndSignalPending() || outcome.status >= 128) return outcome;
-      Frontend& f = show.machine.frontend;
+      Frontend& f = *show.machine.frontend;
       FrontendPresent(f, WatchNoteFrame(CaptureFrame(show.machine), WatchNoteLines(outcome, show), outcome.status != 0));
       if (WaitForChange(f) == WatchWaitEnd::Quit) return outcome;
     }
     // The editor's save is complete before the files are read again.
-    FileWatchSettle(show.machine.frontend.watch, 150000000, 2000000000);
+    FileWatchSettle(show.machine.frontend->watch, 150000000, 2000000000);
     if (page.empty()) {
       outcome = PlayAgain(show, given, trace, wav);
       continue;
@@ -321,13 +322,13 @@ FrontendRun RunOnFrontend(Show& show, const PlayOptions& given, const PlayOption
       FileWatchClose(f.watch);
       FrontendClose(f);
     }
-  } closeFrontend{m.frontend};
+  } closeFrontend{*m.frontend};
   const bool viewer = o.terminal || o.window;
   if (!o.wav.empty() && !WavOpen(files.wav, o.wav, kAudioRate)) {
     run.error = "cannot write " + o.wav;
     return run;
   }
-  if (o.watch) FileWatchOpen(m.frontend.watch);
+  if (o.watch) FileWatchOpen(m.frontend->watch);
   if (viewer) SetUpViewedShow(show, o, outputs.wav, false);
   run.outcome = RunShowToEnd(show, o);
   if (o.watch && run.outcome.started)

@@ -6,6 +6,7 @@
 #include "console/audio.h"
 #include "console/clock.h"
 #include "console/errors.h"
+#include "frontends/frontend_records.h"
 #include "frontends/headless.h"
 
 namespace textshow {
@@ -46,8 +47,8 @@ RunPolicy RunPolicyFor(const PlayOptions& o, const Frontend& frontend) {
 bool SetUpHeadlessShow(Show& show, const PlayOptions& o, const HeadlessOutputs& outputs, std::string& error) {
   Machine& m = show.machine;
   ConfigureMachine(m, o);
-  m.frontend.kind = FrontendKind::Headless;
-  HeadlessState& h = m.frontend.headless;
+  m.frontend->kind = FrontendKind::Headless;
+  HeadlessState& h = m.frontend->headless;
   h.realtime = o.realtime;
   std::string keyError;
   std::optional<std::vector<ScheduledEvent>> events = ParseKeyList(o.keys, keyError);
@@ -60,7 +61,7 @@ bool SetUpHeadlessShow(Show& show, const PlayOptions& o, const HeadlessOutputs& 
   show.trace = outputs.trace;
   show.maxLinesWithoutTime = o.realtime ? 0 : o.maxLinesWithoutTime;
   show.maxLines = o.maxLines;
-  m.runPolicy = RunPolicyFor(o, m.frontend);
+  m.runPolicy = RunPolicyFor(o, *m.frontend);
   ResetMachine(m);
   HeadlessSetEvents(h, *events);
   AudioStart(m, outputs.wav);
@@ -84,8 +85,8 @@ void RunUnseenToStart(Show& show, const PlayOptions& o) {
     WavWriter* wav;
     ~PutAside() {
       Machine& m = show.machine;
-      m.frontend.kind = kind;
-      m.frontend.headless = std::move(headless);
+      m.frontend->kind = kind;
+      m.frontend->headless = std::move(headless);
       m.audio.wav = wav;
       show.trace = trace;
       m.runPolicy = runPolicy;
@@ -97,10 +98,10 @@ void RunUnseenToStart(Show& show, const PlayOptions& o) {
       show.linesWithoutTime = 0;
       RestartTime(m);
     }
-  } aside{show,          m.frontend.kind,    std::move(m.frontend.headless), show.trace, m.runPolicy,
+  } aside{show,          m.frontend->kind,    std::move(m.frontend->headless), show.trace, m.runPolicy,
           show.restWhenBusy, show.maxLinesWithoutTime, m.audio.wav};
-  m.frontend.kind = FrontendKind::Headless;
-  m.frontend.headless = HeadlessState{};
+  m.frontend->kind = FrontendKind::Headless;
+  m.frontend->headless = HeadlessState{};
   m.audio.wav = nullptr;
   RestartTime(m);
   show.trace = nullptr;

@@ -12,6 +12,7 @@
 #include "console/audio.h"
 #include "console/clock.h"
 #include "engine/show.h"
+#include "frontends/frontend_records.h"
 
 namespace textshow {
 
@@ -51,9 +52,9 @@ int PlayOnPage(const std::string& carrier, int options, double seed) {
   auto show = std::make_unique<Show>();
   Machine& m = show->machine;
   ConfigureMachine(m, o);
-  m.frontend.kind = FrontendKind::Web;
-  m.runPolicy = RunPolicyFor(o, m.frontend);
-  WebOpen(m.frontend.web);
+  m.frontend->kind = FrontendKind::Web;
+  m.runPolicy = RunPolicyFor(o, *m.frontend);
+  WebOpen(m.frontend->web);
   ResetMachine(m);
   AudioStart(m, nullptr);
   RunOutcome outcome = RunShowToEnd(*show, o);

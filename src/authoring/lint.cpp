@@ -19,6 +19,7 @@
 #include "engine/flow.h"
 #include "engine/line_cut.h"
 #include "engine/script_source.h"
+#include "frontends/frontend_records.h"
 #include "screens/library.h"
 
 namespace textshow {
@@ -642,7 +643,7 @@ const char* LintSeverityName(LintSeverity s) {
 
 std::vector<LintDiagnostic> LintScript(const LintInput& input) {
   Linter l{input, Machine{}, {}, {}, {}, {}, false, {}, {}};
-  l.machine.frontend.kind = FrontendKind::Headless;
+  l.machine.frontend->kind = FrontendKind::Headless;
   l.machine.files = input.files;
   ReadLines(l);
   CheckBytes(l);

@@ -88,7 +88,7 @@ void RenderUpTo(Machine& m, int64_t target) {
     SoundCardRender(a, from, n, mix.data());
     for (int i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
     if (a.wav) WavWrite(*a.wav, out.data(), static_cast<size_t>(n));
-    FrontendPlayAudio(m.frontend, out.data(), static_cast<size_t>(n));
+    FrontendPlayAudio(*m.frontend, out.data(), static_cast<size_t>(n));
     a.renderedSamples = from + n;
   }
 }
@@ -127,7 +127,7 @@ void AudioStart(Machine& m, WavWriter* wav) {
   m.audio = AudioTimeline{};
   m.audio.wav = wav;
   m.audio.keepHistory = keepHistory;
-  m.audio.recording = wav != nullptr || FrontendPlaysAudio(m.frontend);
+  m.audio.recording = wav != nullptr || FrontendPlaysAudio(*m.frontend);
   m.audio.renderedSamples = SampleAt(NowNs(m));
   m.audio.steps.next = m.audio.renderedSamples;
 }
@@ -154,7 +154,7 @@ void AudioFinish(Machine& m) {
 
 int64_t AudioWaitSlice(Machine& m, int64_t deadlineNs) {
   // On the virtual clock nothing plays while time passes: no slices.
-  if (!m.audio.recording || !FrontendPlaysAudio(m.frontend) || !FrontendRealClock(m.frontend)) return deadlineNs;
+  if (!m.audio.recording || !FrontendPlaysAudio(*m.frontend) || !FrontendRealClock(*m.frontend)) return deadlineNs;
   // Nothing sounds and nothing is queued to sound: no new sound can begin
   // before the show's next command, so the wait need not wake to feed the
   // device (it plays silence when its queue runs dry, and the next block

@@ -23,14 +23,14 @@ constexpr int64_t kChainSlackNs = 50000000;
 // queue the next one, on the real clock: more than a late wake-up takes.
 constexpr int64_t kToneLeadNs = 20000000;
 
-// Whether the display shows what was last presented (the headless frontend
-// records cells only).
+// Whether the display shows what was last presented (as far as the
+// frontend keeps it: the headless one keeps the cells only).
 bool ShowsLastPresented(const Machine& m) {
-  return m.present.any && DisplayShows(m, m.present.last, m.frontend.kind == FrontendKind::Headless);
+  return m.present.any && DisplayShows(m, m.present.last, FrontendRecordsCellsOnly(*m.frontend));
 }
 
 void Present(Machine& m, const Frame& f) {
-  FrontendPresent(m.frontend, f);
+  FrontendPresent(*m.frontend, f);
   m.present.any = true;
   m.present.last = f;
   m.present.lastNs = NowNs(m);
@@ -59,7 +59,7 @@ void HandleEnd(WaitEnd end) {
 // time that passed is rendered.
 void PassTime(Machine& m, int64_t deadlineNs) {
   while (NowNs(m) < deadlineNs) {
-    WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), false, KeyboardEmpty(m));
+    WaitOutcome out = FrontendWait(*m.frontend, AudioWaitSlice(m, deadlineNs), false, KeyboardEmpty(m));
     AudioRenderTo(m, NowNs(m));
     EndOnSignal();
     ApplyInput(m, out.events);
@@ -88,7 +88,7 @@ void PresentAtWait(Machine& m, int64_t deadlineNs, bool forViewer) {
 
 }  // namespace
 
-int64_t NowNs(Machine& m) { return FrontendNow(m.frontend); }
+int64_t NowNs(Machine& m) { return FrontendNow(*m.frontend); }
 
 uint32_t TicksAt(int64_t ns) {
   __int128 t = static_cast<__int128>(ns) * kPitHz / (static_cast<__int128>(kTickDivisor) * kNsPerSecond);
@@ -114,7 +114,7 @@ uint32_t ReadTicks(Machine& m) { return TicksAt(NowNs(m)); }
 
 int64_t WaitStartNs(Machine& m) {
   int64_t now = NowNs(m);
-  if (FrontendRealClock(m.frontend) && m.clock.chained && now >= m.clock.lastDeadlineNs &&
+  if (FrontendRealClock(*m.frontend) && m.clock.chained && now >= m.clock.lastDeadlineNs &&
       now - m.clock.lastDeadlineNs <= kChainSlackNs)
     return m.clock.lastDeadlineNs;
   return now;
@@ -130,7 +130,7 @@ void WaitUntil(Machine& m, int64_t deadlineNs) {
 }
 
 void WaitForToneQueue(Machine& m) {
-  int64_t lead = FrontendRealClock(m.frontend) ? kToneLeadNs : 0;
+  int64_t lead = FrontendRealClock(*m.frontend) ? kToneLeadNs : 0;
   WaitUntil(m, m.clock.tonesEndNs - lead);
 }
 
@@ -138,7 +138,7 @@ void WaitUntilTonesEnd(Machine& m, int64_t endNs) {
   WaitUntil(m, endNs);
   // Woken past endNs in WaitForToneQueue's early wait: the chain goes on
   // from endNs, where a wait for it would have left it.
-  if (FrontendRealClock(m.frontend) && m.clock.chained && m.clock.lastDeadlineNs < endNs &&
+  if (FrontendRealClock(*m.frontend) && m.clock.chained && m.clock.lastDeadlineNs < endNs &&
       m.clock.lastDeadlineNs >= endNs - kToneLeadNs && NowNs(m) >= endNs)
     m.clock.lastDeadlineNs = endNs;
 }
@@ -174,9 +174,9 @@ bool WaitForInput(Machine& m, int64_t deadlineNs, bool forViewer) {
   if (!forViewer && deadlineNs <= NowNs(m)) return false;
   ++m.clock.waits;
   PresentAtWait(m, deadlineNs, forViewer);
-  if (forViewer) FrontendViewerWait(m.frontend, m.viewerWait);
+  if (forViewer) FrontendViewerWait(*m.frontend, m.viewerWait);
   while (true) {
-    WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, deadlineNs), forViewer, KeyboardEmpty(m));
+    WaitOutcome out = FrontendWait(*m.frontend, AudioWaitSlice(m, deadlineNs), forViewer, KeyboardEmpty(m));
     AudioRenderTo(m, NowNs(m));
     EndOnSignal();
     HandleEnd(out.end);
@@ -197,7 +197,7 @@ void RestBetweenLines(Machine& m) {
   if (!ShowsLastPresented(m)) Present(m, CaptureFrame(m));
   int64_t until = NowNs(m) + kFramePeriodNs;
   while (NowNs(m) < until) {
-    WaitOutcome out = FrontendWait(m.frontend, AudioWaitSlice(m, until), false, KeyboardEmpty(m));
+    WaitOutcome out = FrontendWait(*m.frontend, AudioWaitSlice(m, until), false, KeyboardEmpty(m));
     AudioRenderTo(m, NowNs(m));
     HandleEnd(out.end);
     if (!out.events.empty()) {

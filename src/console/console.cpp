@@ -184,7 +184,7 @@ void RunCommand(Machine& m, std::string_view text) {
       if (!run) {
         // The viewer is asked over the page the show has drawn so far.
         PresentFinal(m);
-        switch (FrontendAskRun(m.frontend, line)) {
+        switch (FrontendAskRun(*m.frontend, line)) {
           case RunAnswer::Always:
             m.runAlways.push_back(command);
             run = true;
@@ -199,11 +199,11 @@ void RunCommand(Machine& m, std::string_view text) {
       break;
   }
   if (!run) return;
-  FrontendSuspend(m.frontend);
+  FrontendSuspend(*m.frontend);
   pid_t pid = fork();
   if (pid == 0) {
     if (!m.files.carrierDir.empty() && chdir(m.files.carrierDir.c_str()) != 0) _exit(127);
-    if (!FrontendIsInteractive(m.frontend)) {
+    if (!FrontendIsInteractive(*m.frontend)) {
       // Nothing may mix into the program's own output (a dump written to
       // standard output, say).
       int null = open("/dev/null", O_RDWR);
@@ -221,7 +221,7 @@ void RunCommand(Machine& m, std::string_view text) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  FrontendResume(m.frontend);
+  FrontendResume(*m.frontend);
 }
 
 void SleepSeconds(Machine& m, int n) {

@@ -430,8 +430,8 @@ namespace {
 // With --watch, the file a read names becomes one of the show's files
 // (when it is missing too: its creation is a change).
 void NoteForWatch(Machine& m, std::string_view name) {
-  if (!m.frontend.watch.active || m.files.memory) return;
-  if (std::optional<std::string> path = ResolveDosPath(m.files, name)) FileWatchNote(m.frontend.watch, *path);
+  if (!FrontendWatchesFiles(*m.frontend) || m.files.memory) return;
+  if (std::optional<std::string> path = ResolveDosPath(m.files, name)) FrontendWatchFile(*m.frontend, *path);
 }
 
 }  // namespace

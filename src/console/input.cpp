@@ -12,7 +12,7 @@ namespace {
 // Input that reached the frontend since the last wait (a key pressed while
 // the show draws) is taken whenever the show looks at a device.
 void PollFrontend(Machine& m) {
-  WaitOutcome out = FrontendPoll(m.frontend);
+  WaitOutcome out = FrontendPoll(*m.frontend);
   ApplyInput(m, out.events);
 }
 

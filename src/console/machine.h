@@ -176,7 +176,7 @@ struct Machine {
   std::optional<uint32_t> seed;  // --seed: the random effects repeat
   RandomState random;
   ViewerWait viewerWait;       // what the next waits for the viewer wait for
-  Frontend frontend;
+  FrontendHandle frontend;  // the frontend under the machine (frontends/frontend_records.h)
 };
 
 // A machine as a PC is after boot: a cleared DOS screen (blanks in

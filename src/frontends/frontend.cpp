@@ -6,6 +6,8 @@
 // neither SDL nor the terminal.
 #include "frontends/frontend.h"
 
+#include "frontends/frontend_records.h"
+
 namespace textshow {
 
 namespace {
@@ -151,6 +153,23 @@ bool FrontendRealClock(const Frontend& f) {
   }
   return true;
 }
+
+bool FrontendRecordsCellsOnly(const Frontend& f) {
+  switch (f.kind) {
+    case FrontendKind::Headless:
+      return true;  // the frames file holds the cells
+    case FrontendKind::Export:
+    case FrontendKind::Terminal:
+    case FrontendKind::Window:
+    case FrontendKind::Web:
+      return false;  // they show the cursor, the border and the pointer too
+  }
+  return false;
+}
+
+bool FrontendWatchesFiles(const Frontend& f) { return f.watch.active; }
+
+void FrontendWatchFile(Frontend& f, const std::string& path) { FileWatchNote(f.watch, path); }
 
 bool FrontendIsInteractive(const Frontend& f) {
   switch (f.kind) {

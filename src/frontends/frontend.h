@@ -1,18 +1,14 @@
 // The real machine under the emulated one. The emulated PC calls these few
-// functions at its waits; each one switches on the frontend's kind.
+// functions at its waits; each one switches on the frontend's kind over
+// the records in frontend_records.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "frontends/export/export.h"
-#include "frontends/file_watch.h"
 #include "frontends/frame.h"
-#include "frontends/headless.h"
-#include "frontends/terminal.h"
-#include "frontends/web.h"
-#include "frontends/window.h"
 
 namespace textshow {
 
@@ -20,16 +16,21 @@ namespace textshow {
 // terminal, the window and export are not built).
 enum class FrontendKind : uint8_t { Headless, Terminal, Window, Web, Export };
 
-struct Frontend {
-  FrontendKind kind = FrontendKind::Headless;
-  HeadlessState headless;
-  ExportState exporter;
-  TerminalState terminal;
-  WindowState window;
-  WebState web;
-  // --watch (the terminal and the window): the show's files, looked at
-  // in every wait.
-  FileWatch watch;
+// The frontend's kind and the state of each frontend (frontend_records.h).
+struct Frontend;
+
+// The machine's hold on its frontend: the record on the heap, so that the
+// emulated PC sees only this interface and not the records of the
+// terminal, the window or the export. A new handle holds a headless
+// frontend; a copy copies the record, as a value is copied.
+struct FrontendHandle {
+  FrontendHandle();
+  FrontendHandle(const FrontendHandle& other);
+  FrontendHandle& operator=(const FrontendHandle& other);
+  ~FrontendHandle();
+  Frontend& operator*() const { return *record; }
+  Frontend* operator->() const { return record; }
+  Frontend* record;
 };
 
 // Nanoseconds since the program started, on the frontend's clock.
@@ -60,6 +61,16 @@ void FrontendResume(Frontend& f);
 // Whether the frontend runs on the real clock (waits are then chained on
 // deadlines so that pacing does not drift).
 bool FrontendRealClock(const Frontend& f);
+
+// Whether the frontend keeps only the cells of the frames it is given (the
+// headless frames file), so that a frame whose cells are the last one's
+// need not be presented again.
+bool FrontendRecordsCellsOnly(const Frontend& f);
+
+// Whether the frontend watches the show's files (--watch), and a file the
+// show read, to watch from now on.
+bool FrontendWatchesFiles(const Frontend& f);
+void FrontendWatchFile(Frontend& f, const std::string& path);
 
 // Whether a human watches (RUN asks only such a viewer).
 bool FrontendIsInteractive(const Frontend& f);
