@@ -62,6 +62,8 @@ TEST(SubcommandErrors, EverySubcommandOnEveryBadInput) {
   const std::vector<std::string> packInto = {"pack", "@script", "-o", "@"};
   const std::vector<std::string> extract = {"extract", "@"};
   const std::vector<std::string> demo = {"demo", "--extract", "@"};
+  const std::vector<std::string> exportGif = {"export", "--quiet", "@", "-o", "@gif"};
+  const std::vector<std::string> exportHtml = {"export", "--quiet", "@", "-o", "@html"};
   const Case cases[] = {
       {"play", play, Input::Folder, 2, "is a folder"},
       {"play", play, Input::Empty, 2, "is not a show: it is empty"},
@@ -83,6 +85,12 @@ TEST(SubcommandErrors, EverySubcommandOnEveryBadInput) {
       {"demo --extract", demo, Input::Empty, 2, "is not a folder"},
       {"demo --extract", demo, Input::Missing, 0, ""},
       {"demo --extract", demo, Input::Binary, 2, "is not a folder"},
+      {"export", exportGif, Input::Folder, 2, "is a folder"},
+      {"export", exportGif, Input::Empty, 2, "is not a show: it is empty"},
+      {"export", exportGif, Input::Missing, 2, "cannot open"},
+      {"export", exportGif, Input::Binary, 2, "is not a show: no DOS program header"},
+      {"export -o .html", exportHtml, Input::Folder, 2, "is a folder"},
+      {"export -o .html", exportHtml, Input::Binary, 2, "no DOS program header"},
   };
   for (const Case& c : cases) {
     std::string name = std::string(c.command) + " on a " + InputName(c.input);
@@ -96,6 +104,8 @@ TEST(SubcommandErrors, EverySubcommandOnEveryBadInput) {
         args.push_back(input.string());
       else if (a == "@out")
         args.push_back((dir.path / "OUT.EXE").string());
+      else if (a == "@gif" || a == "@html")
+        args.push_back((dir.path / (a == "@gif" ? "OUT.GIF" : "OUT.HTML")).string());
       else if (a == "@script")
         args.push_back((dir.path / "script.txt").string());
       else

@@ -280,6 +280,10 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
   }
   if (!ParseDriveOptions(drives, o.drives, err)) return 2;
+  // The show is looked at as play looks at it: what play refuses, the
+  // export refuses too, and a text without a DOS program header plays as a
+  // bare script (the page reads the file itself, so it is told only that).
+  if (!PrepareShowFile(o, err)) return 2;
   if (x.format == ExportFormat::Html) {
     WebPageOptions w;
     w.carrier = o.carrier;

@@ -125,57 +125,6 @@ bool CheckOutputs(const PlayOptions& o, std::ostream& err) {
   return true;
 }
 
-// Looks at the file named as the show (or the bytes given for it) before
-// anything else happens: a folder, an empty file or a file that is
-// neither a carrier nor text is refused; a text without a DOS program
-// header plays as a bare script, with a note. A bare script is handed on
-// prepared in memory (UTF-8, LF line ends).
-bool PrepareShowFile(PlayOptions& o, std::ostream& err) {
-  std::string error;
-  FileKind kind = o.carrierBytes ? ClassifyBytes(*o.carrierBytes) : ClassifyFile(o.carrier, error);
-  if (kind == FileKind::Missing || kind == FileKind::Folder) {
-    err << "textshow: " << NotAShowReason(o.carrier, kind, error, "a show") << "\n";
-    return false;
-  }
-  if (!o.bareScript) {
-    switch (kind) {
-      case FileKind::Carrier:
-        if (o.encoding) {
-          err << "textshow: --encoding is for bare scripts; a carrier's script is played as its bytes stand\n";
-          return false;
-        }
-        return true;
-      case FileKind::Empty:
-        err << "textshow: " << o.carrier << " is not a show: it is empty\n";
-        return false;
-      case FileKind::Binary:
-        err << "textshow: " << o.carrier << " is not a show: no DOS program header (a bare script needs --script)\n";
-        return false;
-      default:
-        break;
-    }
-  }
-  std::vector<uint8_t> bytes;
-  if (o.carrierBytes) {
-    bytes = *o.carrierBytes;
-  } else if (!ReadFileBytes(o.carrier, bytes, error)) {
-    err << "textshow: " << error << "\n";
-    return false;
-  }
-  std::string notes;
-  if (!PrepareBareScript(bytes, o.encoding.value_or(ScriptEncoding::Auto), notes, error)) {
-    err << "textshow: " << o.carrier << ": " << error << " (--encoding cp437 reads it byte by byte)\n";
-    return false;
-  }
-  if (!o.bareScript) {
-    err << "textshow: " << o.carrier << " has no DOS program header; playing it as a bare script"
-        << (notes.empty() ? "" : " (" + notes + ")") << "\n";
-  }
-  o.bareScript = true;
-  o.carrierBytes = std::move(bytes);
-  return true;
-}
-
 // The files a run writes as it goes: frames, trace and WAV.
 struct RunFiles {
   // A frame's line is 8 KB: a larger buffer writes many of them at once.
@@ -368,6 +317,57 @@ void ReportEnd(Show& show, int status, const std::string& message, std::ostream&
 }
 
 }  // namespace
+
+// Looks at the file named as the show (or the bytes given for it) before
+// anything else happens: a folder, an empty file or a file that is
+// neither a carrier nor text is refused; a text without a DOS program
+// header plays as a bare script, with a note. A bare script is handed on
+// prepared in memory (UTF-8, LF line ends).
+bool PrepareShowFile(PlayOptions& o, std::ostream& err) {
+  std::string error;
+  FileKind kind = o.carrierBytes ? ClassifyBytes(*o.carrierBytes) : ClassifyFile(o.carrier, error);
+  if (kind == FileKind::Missing || kind == FileKind::Folder) {
+    err << "textshow: " << NotAShowReason(o.carrier, kind, error, "a show") << "\n";
+    return false;
+  }
+  if (!o.bareScript) {
+    switch (kind) {
+      case FileKind::Carrier:
+        if (o.encoding) {
+          err << "textshow: --encoding is for bare scripts; a carrier's script is played as its bytes stand\n";
+          return false;
+        }
+        return true;
+      case FileKind::Empty:
+        err << "textshow: " << o.carrier << " is not a show: it is empty\n";
+        return false;
+      case FileKind::Binary:
+        err << "textshow: " << o.carrier << " is not a show: no DOS program header (a bare script needs --script)\n";
+        return false;
+      default:
+        break;
+    }
+  }
+  std::vector<uint8_t> bytes;
+  if (o.carrierBytes) {
+    bytes = *o.carrierBytes;
+  } else if (!ReadFileBytes(o.carrier, bytes, error)) {
+    err << "textshow: " << error << "\n";
+    return false;
+  }
+  std::string notes;
+  if (!PrepareBareScript(bytes, o.encoding.value_or(ScriptEncoding::Auto), notes, error)) {
+    err << "textshow: " << o.carrier << ": " << error << " (--encoding cp437 reads it byte by byte)\n";
+    return false;
+  }
+  if (!o.bareScript) {
+    err << "textshow: " << o.carrier << " has no DOS program header; playing it as a bare script"
+        << (notes.empty() ? "" : " (" + notes + ")") << "\n";
+  }
+  o.bareScript = true;
+  o.carrierBytes = std::move(bytes);
+  return true;
+}
 
 bool CheckPlayOptions(PlayOptions& o, bool stdoutIsTerminal, std::string& error) {
   if (o.window && o.headless) {

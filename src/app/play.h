@@ -72,6 +72,12 @@ struct PlayOptions {
 // combination that cannot play.
 bool CheckPlayOptions(PlayOptions& options, bool stdoutIsTerminal, std::string& error);
 
+// Looks at the file named as the show before anything else happens: a
+// folder, an empty file or a file that is neither a carrier nor text is
+// refused (the reason on err); a text without a DOS program header becomes
+// a bare script, prepared in memory, with a note on err.
+bool PrepareShowFile(PlayOptions& options, std::ostream& err);
+
 int PlayShow(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace textshow
