@@ -41,6 +41,9 @@ struct VideoState {
   x264_t* x264 = nullptr;          // H.264 (MP4)
   vpx_codec_ctx_t vpx{};           // VP9 (WebM)
   bool vpxOpen = false;
+  // The memory mappings before libvpx started, until its first picture
+  // (see OpenVp9).
+  std::optional<AnonymousMappings> beforeVpx;
   AVRational videoTimeBase{1, 60};
   int gop = 600;
   // The 16 x 16 blocks that changed since the picture the encoder was given last.
@@ -81,6 +84,9 @@ constexpr size_t kAudioChunk = 4800;
 // commonly advised for VP9 at this size.
 constexpr int kDefaultCrfH264 = 23;
 constexpr int kDefaultCrfVp9 = 31;
+
+// The smallest memory mapping looked at for zero pages (zero_pages.h).
+constexpr size_t kZeroPagesAtLeast = size_t{1} << 20;
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -259,6 +265,10 @@ bool EncodeVp9(VideoState& s, int64_t frame, bool key) {
   image.range = VPX_CR_STUDIO_RANGE;
   if (vpx_codec_encode(&s.vpx, &image, frame, 1, key ? VPX_EFLAG_FORCE_KF : 0, VPX_DL_REALTIME) != VPX_CODEC_OK)
     return Fail(s, "encoding failed: " + VpxError(s.vpx));
+  if (s.beforeVpx) {
+    DropNewZeroPages(*s.beforeVpx, kZeroPagesAtLeast);
+    s.beforeVpx.reset();
+  }
   return WriteVp9Packets(s);
 }
 
@@ -479,13 +489,15 @@ bool OpenVp9(VideoState& s, std::string& error) {
   // Key frames come every gop frames from WriteFramesUntil.
   cfg.kf_mode = VPX_KF_DISABLED;
   cfg.kf_min_dist = cfg.kf_max_dist = static_cast<unsigned>(s.gop);
-  // libvpx clears a token buffer for the worst picture at once; the part a
-  // picture does not use stays with the system.
-  AnonymousMappings before = ReadAnonymousMappings();
+  // libvpx clears a token buffer for the worst picture when it starts (55
+  // MB at 1440 x 800), and frame buffers for uses this encoding never has
+  // (alt-ref, scaled sources) with its first picture: what stays zero is
+  // given back to the system after each, until it is used.
+  s.beforeVpx = ReadAnonymousMappings();
   if (vpx_codec_enc_init(&s.vpx, iface, &cfg, 0) != VPX_CODEC_OK)
     return error = "cannot start the VP9 encoder: " + VpxError(s.vpx), false;
   s.vpxOpen = true;
-  DropNewZeroPages(before, size_t{1} << 20);
+  DropNewZeroPages(*s.beforeVpx, kZeroPagesAtLeast);
   const std::pair<int, int> controls[] = {
       {VP8E_SET_CPUUSED, 8},
       {VP8E_SET_CQ_LEVEL, o.crf.value_or(kDefaultCrfVp9)},
