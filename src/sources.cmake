@@ -48,6 +48,7 @@ set(TEXTSHOW_FRONTENDS_NATIVE_SOURCES
   frontends/export/picture.cpp
   frontends/export/png.cpp
   frontends/export/video.cpp
+  frontends/export/video_libraries.cpp
   frontends/export/vp9_repeat.cpp
   frontends/export/yuv_convert.cpp)
 # ... and the web player's (the page's canvas, input and sound).

@@ -7,6 +7,7 @@
 #include "console/input.h"
 #include "frontends/frontend_records.h"
 #include "sound/sound.h"
+#include "text/text_output.h"
 #include "frontends/headless.h"
 #include "test_support.h"
 
@@ -195,6 +196,111 @@ TEST(Clock, ForegroundTonesAndMusicKeepTheirTimesOnALateClock) {
       EXPECT_EQ(late[i].atNs, nominal[i].atNs) << c.name << ", speaker change " << i;
       EXPECT_EQ(late[i].divisor, nominal[i].divisor) << c.name << ", speaker change " << i;
     }
+  }
+}
+
+// Lines of tones and music one after another, with the show's other waits
+// between them: on a clock that wakes late, each line's first tone or note
+// still begins where the last wait was due to end (the mixer renders a
+// little behind real time, so that moment is still open), so the lines do
+// not drift: the whole ends one wake-up's lateness after its nominal end,
+// with the same speaker changes at the same moments.
+TEST(Clock, LinesOfTonesAndMusicDoNotDriftOnALateClock) {
+  constexpr int64_t kLateNs = 1500000;
+  static_assert(kLateNs < kAudioLatencyNs);
+  struct Case {
+    const char* name;
+    void (*play)(Machine&);
+  };
+  const Case cases[] = {
+      {"music lines", [](Machine& m) {
+         for (int i = 0; i < 5; ++i) MusicPlayer(m, "T180L16O3CDEFGAB>C");
+       }},
+      {"music lines of rests and staccato", [](Machine& m) {
+         for (int i = 0; i < 4; ++i) {
+           MusicPlayer(m, "MST120L8O2CP16CDE");
+           MusicPlayer(m, "MLT240L32O4CEGCEGP16");
+         }
+       }},
+      {"typed lines", [](Machine& m) {
+         for (int row = 1; row <= 4; ++row) TypeText(m, "tones in a row", row, 3);
+       }},
+      {"music between sleeps and delays", [](Machine& m) {
+         for (int i = 0; i < 3; ++i) {
+           SleepSeconds(m, 1);
+           MusicPlayer(m, "T200L16O4CDEFG");
+           Delay(m, 44, 0);
+           TypeText(m, "drift", 5, 5);
+           Delay(m, 7, 0);
+         }
+       }},
+      {"beeps after delays", [](Machine& m) {
+         for (int i = 0; i < 6; ++i) {
+           Delay(m, 30, 0);
+           Beep(m);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    auto run = [&](int64_t lateNs) {
+      Machine m = MakeTestMachine();
+      HeadlessSetEvents(m.frontend->headless, {});
+      m.frontend->headless.simulatedLateNs = lateNs;
+      testing::WavCapture wav;
+      wav.Start(m);
+      m.audio.keepHistory = true;
+      c.play(m);
+      wav.Finish(m);
+      return std::make_pair(NowNs(m), m.audio.history);
+    };
+    auto [nominalEnd, nominal] = run(0);
+    auto [lateEnd, late] = run(kLateNs);
+    EXPECT_EQ(lateEnd, nominalEnd + kLateNs) << c.name;
+    ASSERT_EQ(late.size(), nominal.size()) << c.name;
+    ASSERT_GT(nominal.size(), 10u) << c.name;
+    for (size_t i = 0; i < nominal.size(); ++i) {
+      EXPECT_EQ(late[i].atNs, nominal[i].atNs) << c.name << ", speaker change " << i;
+      EXPECT_EQ(late[i].divisor, nominal[i].divisor) << c.name << ", speaker change " << i;
+    }
+  }
+}
+
+// Where a tone or note queued now begins: after the tones queued before
+// it; once they have ended, where the last wait ended, as the virtual clock
+// has it; on the real clock never before the audio still open, which the
+// mixer renders kAudioLatencyNs behind (a longer stall makes the tone late).
+TEST(Clock, ToneStartFollowsTheQueueTheChainAndTheOpenAudio) {
+  constexpr int64_t kNow = 2000000000;
+  constexpr int64_t kMs = 1000000;
+  struct Case {
+    const char* name;
+    bool realClock;
+    int64_t tonesEnd;      // from now
+    bool chained;
+    int64_t lastDeadline;  // from now
+    int64_t audioStart;    // from now
+    int64_t want;          // from now
+  };
+  const Case cases[] = {
+      {"virtual, tones queued", false, 30 * kMs, true, -1 * kMs, -kNow, 30 * kMs},
+      {"virtual, tones ended", false, -1 * kMs, true, -1 * kMs, -kNow, 0},
+      {"real, tones queued", true, 30 * kMs, true, -1 * kMs, -kNow, 30 * kMs},
+      {"real, tones ended at the last deadline", true, -2 * kMs, true, -2 * kMs, -kNow, -2 * kMs},
+      {"real, a wait ended after the tones", true, -900 * kMs, true, -3 * kMs, -kNow, -3 * kMs},
+      {"real, the last deadline further back than the open audio", true, -30 * kMs, true, -30 * kMs, -kNow,
+       -kAudioLatencyNs},
+      {"real, a key ended the last wait", true, -5 * kMs, false, -5 * kMs, -kNow, 0},
+      {"real, the audio started after the last deadline", true, -8 * kMs, true, -8 * kMs, -4 * kMs, -4 * kMs},
+  };
+  for (const Case& c : cases) {
+    Machine m = MakeTestMachine();
+    m.frontend->headless.nowNs = kNow;
+    if (c.realClock) m.frontend->headless.simulatedLateNs = 1;
+    m.audio.startNs = kNow + c.audioStart;
+    m.clock.tonesEndNs = kNow + c.tonesEnd;
+    m.clock.chained = c.chained;
+    m.clock.lastDeadlineNs = kNow + c.lastDeadline;
+    EXPECT_EQ(ToneStartNs(m) - kNow, c.want) << c.name;
   }
 }
 

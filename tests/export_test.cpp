@@ -453,6 +453,66 @@ TEST(ExportEnds, AShowThatComesRoundToTheSameWaitEndsThere) {
   }
 }
 
+// The export ends the first time the show comes back to a WAIT looking as
+// it did, even where the cells differ in what does not show: a show's
+// first CLS blanks the screen in light grey on black, later ones in the
+// black that PRINT before any COLOR leaves, the same picture. Each page is
+// in the file once: its marker in the recording, its page in the handout.
+TEST(ExportEnds, AtTheFirstReturnToAPageThatLooksTheSame) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int waitLine;                     // the WAIT it comes back to
+    std::vector<std::string> markers; // the pages in the file, in order
+    int advances;                     // one-second advances from the first page to the end
+  };
+  const Case cases[] = {
+      {"the last line is WAIT", {"CLS", "AT 1,1", "PRINT \"hi\"", "WAIT"}, 4, {"\"\""}, 1},
+      {"a WAIT before a GOTO back",
+       {"CLS", "AT 1,1", "PRINT \"hi\"", "WAIT", ":TWO", "AT 2,1", "PRINT \"two\"", "WAIT", "GOTO :TWO"}, 8,
+       {"\"\"", "\"TWO\""}, 2},
+      {"two pages after the first CLS",
+       {"CLS", "COLOR 15", ":ONE", "AT 1,1", "PRINT \"one\"", "WAIT", ":TWO", "CLS", "AT 2,1", "PRINT \"two\"",
+        "WAIT"},
+       6, {"\"ONE\"", "\"TWO\""}, 2},
+      {"coloured blanks, the same cells each round",
+       {"COLOR 15,1", "CLS", "AT 1,1", "PRINT \"hi\"", "WAIT"}, 5, {"\"\""}, 1},
+      {"a page that looks different the second time",
+       {":A", "COLOR 15,1", "AT 1,1", "PRINT \"x\"", "WAIT", ":B", "AT 2,1", "PRINT \"y\"", "WAIT"}, 9,
+       {"\"A\"", "\"B\"", "\"A\""}, 3},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string carrier = PackShow(dir, c.lines);
+    std::string cast = (dir.path / "show.cast").string();
+    CliRun r = RunCli({"export", carrier, "-o", cast, "--advance", "1000", "--stop-after", "120000"});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("came back to the WAIT of script line " + std::to_string(c.waitLine) + " "),
+              std::string::npos)
+        << c.name << ": " << r.err;
+    std::vector<CastEvent> events = CastEvents(ReadText(cast));
+    std::vector<std::string> markers;
+    double first = -1;
+    for (const CastEvent& e : events)
+      if (e.code == "m") {
+        if (markers.empty()) first = e.t;
+        markers.push_back(e.data);
+      }
+    EXPECT_EQ(markers, c.markers) << c.name;
+    ASSERT_FALSE(events.empty()) << c.name;
+    EXPECT_NEAR(events.back().t - first, c.advances, 0.002) << c.name << ": the recording's end";
+    if (!testing::HaveTool("pdfinfo")) continue;
+    std::string pdf = (dir.path / "show.pdf").string();
+    r = RunCli({"export", carrier, "-o", pdf, "--advance", "1000", "--stop-after", "120000", "--quiet"});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    bool ok = false;
+    std::string info = testing::RunTool("pdfinfo " + testing::Quoted(pdf), &ok);
+    ASSERT_TRUE(ok) << c.name;
+    EXPECT_NE(info.find("\nPages:           " + std::to_string(c.markers.size()) + "\n"), std::string::npos)
+        << c.name << ": " << info;
+  }
+}
+
 #ifdef TEXTSHOW_HAVE_VTERM
 
 struct VTermFree {

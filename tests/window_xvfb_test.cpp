@@ -618,8 +618,23 @@ TEST_F(WindowOnXvfb, SignalEndsTheWindowAsThatSignalWithItsFilesComplete) {
     EXPECT_EQ(*ended, c.signal) << c.name << ": " << testing::ReadText(show.output);
     std::string trace = testing::ReadText(show.trace);
     EXPECT_NE(trace.find("\"line\": 4, \"text\": \"SLEEP 0\"}\n"), std::string::npos) << c.name << trace;
+    // The WAV file holds the audio of every moment the trace says the show
+    // passed through: from its first line (the audio starts before it) to
+    // the SLEEP, which the signal came after.
     std::vector<int16_t> samples = testing::ReadWavSamples(wav);
-    EXPECT_GT(samples.size(), 48000u * 4 / 10) << c.name;  // at least the SOUND (0.44 s)
+    std::vector<testing::TraceLine> lines = testing::TraceLines(trace);
+    ASSERT_EQ(lines.size(), 4u) << c.name << trace;
+    int64_t shown = testing::SampleOfNs(lines[3].ns) - testing::SampleOfNs(lines[0].ns);
+    EXPECT_GE(static_cast<int64_t>(samples.size()), shown - 1) << c.name << trace;
+    // And the SOUND's tones (effect 10: seven of a tick each, one after the
+    // other), whole: the file goes on in silence after them. (Each end
+    // comes at a wake-up on the real clock, so their length is only near
+    // seven ticks on a loaded machine.)
+    std::vector<testing::Stretch> tones = testing::SoundingStretches(samples);
+    ASSERT_EQ(tones.size(), 1u) << c.name;
+    EXPECT_GE(tones[0].Length(), testing::SampleOfTicks(6)) << c.name;
+    EXPECT_LE(tones[0].Length(), testing::SampleOfTicks(8)) << c.name;
+    EXPECT_LT(tones[0].end, static_cast<int64_t>(samples.size())) << c.name;
   }
 }
 

@@ -128,7 +128,8 @@ void AudioStart(Machine& m, WavWriter* wav) {
   m.audio.wav = wav;
   m.audio.keepHistory = keepHistory;
   m.audio.recording = wav != nullptr || FrontendPlaysAudio(*m.frontend);
-  m.audio.renderedSamples = SampleAt(NowNs(m));
+  m.audio.startNs = NowNs(m);
+  m.audio.renderedSamples = SampleAt(m.audio.startNs);
   m.audio.steps.next = m.audio.renderedSamples;
 }
 
@@ -139,8 +140,15 @@ void AudioRestart(Machine& m, WavWriter* wav) {
   m.audio.steps.next = now;
 }
 
+int64_t AudioOpenFromNs(Machine& m) {
+  int64_t now = NowNs(m);
+  if (!FrontendRealClock(*m.frontend)) return now;
+  return std::max(now - kAudioLatencyNs, m.audio.startNs);
+}
+
 void AudioRenderTo(Machine& m, int64_t ns) {
   if (!m.audio.recording) return;
+  if (FrontendRealClock(*m.frontend)) ns -= kAudioLatencyNs;
   // Edges up to the present are known; a sample is final when every edge
   // its step can reach is.
   int64_t target = FloorSampleAt(ns) - kStepHalfWidth;

@@ -18,6 +18,12 @@ struct Machine;
 
 inline constexpr int kAudioRate = 48000;
 
+// On the real clock the mixer renders this far behind machine time, so
+// that a sound whose moment has just passed (a note due where the last wait
+// ended, its wake-up a little late) can still begin exactly at its moment
+// instead of at the late now. The virtual clock renders up to now.
+inline constexpr int64_t kAudioLatencyNs = 10000000;
+
 // The sample that belongs to a time: round(ns * 48000 / 1e9). A run of T
 // nanoseconds has SampleAt(T) samples.
 int64_t SampleAt(int64_t ns);
@@ -148,6 +154,7 @@ struct SoundRecord {
 
 struct AudioTimeline {
   bool recording = false;        // someone takes the audio (a WAV file, a sound device)
+  int64_t startNs = 0;           // the machine time the timeline started at
   WavWriter* wav = nullptr;      // --wav, not owned
   int64_t renderedSamples = 0;   // samples handed down so far
   StepBuffer steps;
@@ -169,8 +176,16 @@ void AudioStart(Machine& m, WavWriter* wav);
 // rendered, nothing of the last run sounds on.
 void AudioRestart(Machine& m, WavWriter* wav);
 
+// The earliest machine time at which a sound queued now can still begin
+// exactly: now on the virtual clock; on the real clock kAudioLatencyNs
+// before now (what the mixer has not rendered yet), but not before the
+// timeline started. It does not depend on whether anyone takes the audio,
+// so a show without a sound device keeps the same timing.
+int64_t AudioOpenFromNs(Machine& m);
+
 // Renders and hands down every sample that is final at machine time ns
-// (all but the last few, which later edges may still shape).
+// (all but the last few, which later edges may still shape); on the real
+// clock only those kAudioLatencyNs older than that.
 void AudioRenderTo(Machine& m, int64_t ns);
 
 // At the end of a run: renders everything up to now, SampleAt(now) samples

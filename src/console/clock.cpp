@@ -1,6 +1,7 @@
 // The clock, the delay and the waits, with the pacing of presented frames.
 #include "console/clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/audio.h"
@@ -118,6 +119,10 @@ int64_t WaitStartNs(Machine& m) {
       now - m.clock.lastDeadlineNs <= kChainSlackNs)
     return m.clock.lastDeadlineNs;
   return now;
+}
+
+int64_t ToneStartNs(Machine& m) {
+  return std::max({m.clock.tonesEndNs, WaitStartNs(m), AudioOpenFromNs(m)});
 }
 
 void WaitUntil(Machine& m, int64_t deadlineNs) {

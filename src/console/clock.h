@@ -48,6 +48,13 @@ void Delay(Machine& m, int units, int32_t calibration);
 // clock, it is now.
 int64_t WaitStartNs(Machine& m);
 
+// The moment a tone or note queued now begins: where the tones queued
+// before it end, or, when they have ended, where the show's last wait
+// ended (WaitStartNs), as on the virtual clock; but never before the audio
+// that is still open (AudioOpenFromNs): after a longer stall the tone
+// begins late and keeps its length.
+int64_t ToneStartNs(Machine& m);
+
 // Lets time pass until deadlineNs; input arriving meanwhile goes into the
 // keyboard buffer and the mouse driver.
 void WaitUntil(Machine& m, int64_t deadlineNs);

@@ -152,7 +152,7 @@ void PlayTone(Machine& m, double frequency, double ticks) {
   if (!(frequency >= 37 && frequency <= 32767) || !(ticks >= 0 && ticks <= 65535)) Fatal(kIllegalFunctionCall);
   WaitForToneQueue(m);
   const int64_t queuedEnd = m.clock.tonesEndNs;
-  int64_t start = std::max(NowNs(m), queuedEnd);
+  int64_t start = ToneStartNs(m);
   const int64_t length = TicksToNs(ticks);
   SpeakerToneFor(m, start, length, frequency >= 20000 ? 0 : TimerCountFor(frequency));
   m.clock.tonesEndNs = start + length;

@@ -73,11 +73,12 @@ int16_t SoundBufferPlay(Machine& m, SoundRecord& r, int32_t start, int16_t repea
   if (waitFlag != 0) return kNoBackgroundPlay;
   std::span<const uint8_t> file(r.buffer.data(), r.loadedBytes);
   VocSound sound = ReadVocBlocks(file);
-  // The sound plays whole from now; the show's time goes on from where the
-  // last wait ended, so that late wake-ups do not add up.
+  // The sound plays whole from where the last wait ended (or from the
+  // earliest moment the audio is still open, after a stall), and the
+  // show's time goes on from there, so that late wake-ups do not add up.
   int64_t from = WaitStartNs(m);
   if (sound.durationNs > 0) {
-    SoundCardPlay(m, NowNs(m), file, sound.transfers, sound.durationNs);
+    SoundCardPlay(m, std::max(from, AudioOpenFromNs(m)), file, sound.transfers, sound.durationNs);
   }
   WaitUntil(m, from + sound.durationNs);
   return 0;

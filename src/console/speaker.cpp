@@ -166,7 +166,7 @@ uint8_t PortRead(Machine& m, uint16_t port) {
 void SpeakerTone(Machine& m, int64_t atNs, uint32_t count, bool restart) {
   AudioTimeline& a = m.audio;
   if (!a.recording) return;
-  atNs = std::max(atNs, NowNs(m));
+  atNs = std::max(atNs, AudioOpenFromNs(m));
   SpeakerEvent e{atNs, std::min<uint32_t>(count, 65536), restart};
   if (a.keepHistory) a.history.push_back(e);
   auto at = std::upper_bound(a.speaker.begin(), a.speaker.end(), e,
@@ -175,7 +175,7 @@ void SpeakerTone(Machine& m, int64_t atNs, uint32_t count, bool restart) {
 }
 
 void SpeakerToneFor(Machine& m, int64_t& startNs, int64_t lengthNs, uint32_t count) {
-  startNs = std::max(startNs, NowNs(m));
+  startNs = std::max(startNs, AudioOpenFromNs(m));
   SpeakerTone(m, startNs, count);
   SpeakerTone(m, startNs + lengthNs, 0);
 }

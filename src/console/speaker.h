@@ -33,15 +33,16 @@ bool TimerCountAudible(uint32_t count);
 void PortWrite(Machine& m, uint16_t port, uint8_t value);
 uint8_t PortRead(Machine& m, uint16_t port);
 
-// From atNs on (not before now) the speaker sounds the square wave of a
+// From atNs on (not before AudioOpenFromNs: the audio already rendered
+// stays as it is) the speaker sounds the square wave of a
 // timer count; 0 is silence. restart: the count starts afresh then (as
 // after a control word, which the console's tone routines write for every
 // tone); otherwise a new count takes over at the end of a half-cycle.
 void SpeakerTone(Machine& m, int64_t atNs, uint32_t count, bool restart = true);
 
 // Sounds a timer count (0: silence) from startNs for lengthNs, then
-// silence. A start already past moves to now, and the end with it: a tone
-// queued late keeps its length. startNs becomes the start it got.
+// silence. A start before AudioOpenFromNs moves there, and the end with
+// it: a tone queued late keeps its length. startNs becomes the start it got.
 void SpeakerToneFor(Machine& m, int64_t& startNs, int64_t lengthNs, uint32_t count);
 
 // Mixer: turns the speaker's changes into band-limited steps for every

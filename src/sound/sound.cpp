@@ -93,9 +93,10 @@ void MusicPlayer(Machine& m, const std::string& music) {
     // In background mode the queue holds 32 entries that have not begun;
     // the next one waits for room.
     if (s.background) WaitUntil(m, s.queuedStarts[s.nextQueued]);
-    // The note begins where the queued ones end, or now when they have
-    // ended (the show was late: the notes after it move with it).
-    int64_t start = std::max(NowNs(m), m.clock.tonesEndNs);
+    // The note begins where the queued ones end, or where the last wait
+    // ended when they have ended (after a stall, late: the notes after it
+    // move with it).
+    int64_t start = ToneStartNs(m);
     if (!step.rest) SpeakerToneFor(m, start, step.soundNs, TimerCountFor(NoteFrequency(step.note)));
     m.clock.tonesEndNs = start + step.durationNs;
     s.queuedStarts[s.nextQueued] = start;

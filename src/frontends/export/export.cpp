@@ -308,13 +308,27 @@ bool ExportOpen(ExportState& e, const ExportOptions& o, std::string& error) {
 
 namespace {
 
-// A hash of the cells on display (FNV-1a), to tell a page shown again.
-uint64_t CellsHash(const Frame& frame) {
+// A hash (FNV-1a) of the page as the viewer sees it, without the pointer
+// and the cursor, in both phases of blinking text. The cells themselves
+// are no measure: the same page drawn again can differ in what does not
+// show (a blank's foreground colour, which the console's colour at a CLS
+// decides: a show's first CLS blanks in light grey, a later one in the
+// colour the last PRINT left).
+uint64_t PageLook(ExportState& e, const Frame& frame) {
+  Frame page = frame;
+  page.mouseVisible = false;
+  page.cursorVisible = false;
+  const bool blinks = FrameHasBlinkingText(page);
   uint64_t h = 1469598103934665603ull;
-  for (uint16_t cell : frame.cells) {
-    h = (h ^ (cell & 0xFF)) * 1099511628211ull;
-    h = (h ^ (cell >> 8)) * 1099511628211ull;
+  for (int phase = 0; phase < (blinks ? 2 : 1); ++phase) {
+    std::vector<uint8_t>& pixels = e.lookPixels[static_cast<size_t>(phase)];
+    pixels.resize(static_cast<size_t>(kRasterWidth) * kRasterHeight);
+    BlinkPhase at;
+    at.textOn = phase == 0;
+    RasterizeIndexedInto(page, at, e.lookDrawn[static_cast<size_t>(phase)], pixels.data(), kRasterWidth, 0, 0);
+    for (uint8_t p : pixels) h = (h ^ p) * 1099511628211ull;
   }
+  h = (h ^ (page.mono ? 1u : 0u)) * 1099511628211ull;
   return h;
 }
 
@@ -366,7 +380,7 @@ WaitOutcome ExportWait(ExportState& e, HeadlessState& h, int64_t deadlineNs, boo
       if (advancing && out.events.empty() && HeadlessNow(h) >= target) {
         out.events.push_back(GoOnKey(e.viewer.kind));
         if (e.viewer.kind == ViewerWaitKind::Wait)
-          e.advancedWaits.emplace(e.viewer.line, e.viewer.page, CellsHash(e.frame));
+          e.advancedWaits.emplace(e.viewer.line, e.viewer.page, PageLook(e, e.frame));
       }
       break;
     case WaitEnd::NoInputLeft:
@@ -391,17 +405,21 @@ void ExportViewerWait(ExportState& e, HeadlessState& h, const ViewerWait& wait) 
   // a GOTO back loops: with no key but the export's own, the show would
   // come round to the same WAIT for ever, so the export ends there. (Only
   // WAIT: a PAUSE in a DOLOOP comes back to the same line by design.)
-  if (wait.kind == ViewerWaitKind::Wait && e.options.advanceNs > 0 && e.stop == ExportStop::None &&
-      e.advancedWaits.count({wait.line, wait.page, CellsHash(e.frame)}) > 0)
+  // The page it came back to is in the file already: it is not noted again.
+  if (wait.kind == ViewerWaitKind::Wait && e.options.advanceNs > 0 && e.stop == ExportStop::None && e.haveFrame &&
+      e.advancedWaits.count({wait.line, wait.page, PageLook(e, e.frame)}) > 0) {
     e.stop = ExportStop::CameRound;
+    return;
+  }
   if (e.viewerNoted || !e.haveFrame) return;
   e.viewerNoted = true;
   // A page is a label with what it shows: the pointer coming and going,
   // or the next wait on the same screen, is not a page of its own.
-  if (e.pagesNoted > 0 && wait.page == e.notedPage && e.frame.cells == e.notedCells) return;
+  const uint64_t look = PageLook(e, e.frame);
+  if (e.pagesNoted > 0 && wait.page == e.notedPage && look == e.notedLook) return;
   ++e.pagesNoted;
   e.notedPage = wait.page;
-  e.notedCells = e.frame.cells;
+  e.notedLook = look;
   int64_t out = ExportOutputTime(e, now);
   switch (e.options.format) {
     case ExportFormat::Cast:

@@ -84,12 +84,15 @@ struct ExportState {
   ViewerWait viewer;
   int64_t viewerSinceNs = 0;
   bool viewerNoted = false;  // the page on display was noted (a marker, a PNG page)
-  std::string notedPage;     // the label and cells of the page noted last
-  std::array<uint16_t, kFrameCells> notedCells{};
+  std::string notedPage;     // the label and the look (PageLook) of the page noted last
+  uint64_t notedLook = 0;
   int pagesNoted = 0;
-  // The WAITs the export went on from, each with what it showed: coming back
-  // to one of them, showing the same, means the show plays round for ever.
+  // The WAITs the export went on from, each with how its page looked: coming
+  // back to one of them, looking the same, means the show plays round for ever.
   std::set<std::tuple<int, std::string, uint64_t>> advancedWaits;
+  // The page drawn for PageLook, in each phase of blinking text.
+  std::array<std::vector<uint8_t>, 2> lookPixels;
+  std::array<std::vector<uint32_t>, 2> lookDrawn;
   // asciicast: the marker of the latest page, written once time moves on
   // (of pages shown at the same moment, only the last one was seen).
   bool markerPending = false;

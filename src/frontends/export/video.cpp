@@ -8,7 +8,8 @@
 // few bytes that show the decoded picture again (h264_repeat.h,
 // vp9_repeat.h), so still pages cost almost nothing. The encoders run
 // without delay (no lookahead, no reordered frames) so that each picture's
-// packet is out before its repeats follow it.
+// packet is out before its repeats follow it. The libraries are opened
+// at the first video (video_libraries.h).
 #include "frontends/export/video.h"
 
 #include <algorithm>
@@ -17,18 +18,10 @@
 #include <vector>
 
 #include "frontends/export/h264_repeat.h"
+#include "frontends/export/video_libraries.h"
 #include "frontends/export/vp9_repeat.h"
 #include "frontends/export/yuv_convert.h"
 
-extern "C" {
-#include <x264.h>
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
 
 namespace textshow {
 
@@ -79,7 +72,7 @@ constexpr int kDefaultCrfVp9 = 31;
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  video_lib::av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -116,11 +109,11 @@ bool FollowVideoPacket(VideoState& s, AVPacket* p) {
   if (!s.h264.usable) return true;
   if (!H264RenumberPicture(s.h264, p->data, static_cast<size_t>(p->size), s.renumbered))
     return Fail(s, "the H.264 encoder wrote a picture that cannot be renumbered");
-  int r = av_packet_make_writable(p);
+  int r = video_lib::av_packet_make_writable(p);
   int grow = static_cast<int>(s.renumbered.size()) - p->size;
-  if (r >= 0 && grow > 0) r = av_grow_packet(p, grow);
+  if (r >= 0 && grow > 0) r = video_lib::av_grow_packet(p, grow);
   if (r < 0) return Fail(s, "out of memory for video: " + AvError(r));
-  if (grow < 0) av_shrink_packet(p, static_cast<int>(s.renumbered.size()));
+  if (grow < 0) video_lib::av_shrink_packet(p, static_cast<int>(s.renumbered.size()));
   std::memcpy(p->data, s.renumbered.data(), s.renumbered.size());
   return true;
 }
@@ -128,13 +121,13 @@ bool FollowVideoPacket(VideoState& s, AVPacket* p) {
 // Takes every packet the encoder has ready and hands it to the muxer.
 bool WritePackets(VideoState& s, AVCodecContext* codec, AVStream* stream) {
   for (;;) {
-    int r = avcodec_receive_packet(codec, s.packet);
+    int r = video_lib::avcodec_receive_packet(codec, s.packet);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return !FileFailed(s);
     if (r < 0) return Fail(s, std::string("encoding failed: ") + AvError(r));
     if (codec == s.video && !FollowVideoPacket(s, s.packet)) return false;
-    av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
+    video_lib::av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
     s.packet->stream_index = stream->index;
-    r = av_interleaved_write_frame(s.format, s.packet);
+    r = video_lib::av_interleaved_write_frame(s.format, s.packet);
     if (r < 0) return Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
     if (FileFailed(s)) return false;
   }
@@ -142,7 +135,7 @@ bool WritePackets(VideoState& s, AVCodecContext* codec, AVStream* stream) {
 
 // Sends a frame (or nullptr: the end) to an encoder and writes what comes out.
 bool Encode(VideoState& s, AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
-  int r = avcodec_send_frame(codec, frame);
+  int r = video_lib::avcodec_send_frame(codec, frame);
   if (r < 0) return Fail(s, std::string("encoding failed: ") + AvError(r));
   return WritePackets(s, codec, stream);
 }
@@ -151,8 +144,8 @@ bool Encode(VideoState& s, AVCodecContext* codec, AVStream* stream, AVFrame* fra
 // other) to the muxer as a packet.
 bool WriteH264(VideoState& s, const x264_nal_t* nals, int count, int bytes, const x264_picture_t& out) {
   if (bytes <= 0 || count <= 0) return true;
-  av_packet_unref(s.packet);
-  int r = av_new_packet(s.packet, bytes);
+  video_lib::av_packet_unref(s.packet);
+  int r = video_lib::av_new_packet(s.packet, bytes);
   if (r < 0) return Fail(s, "out of memory for video: " + AvError(r));
   std::memcpy(s.packet->data, nals[0].p_payload, static_cast<size_t>(bytes));
   s.packet->pts = out.i_pts;
@@ -160,9 +153,9 @@ bool WriteH264(VideoState& s, const x264_nal_t* nals, int count, int bytes, cons
   s.packet->duration = 1;
   if (out.b_keyframe) s.packet->flags |= AV_PKT_FLAG_KEY;
   if (!FollowVideoPacket(s, s.packet)) return false;
-  av_packet_rescale_ts(s.packet, s.videoTimeBase, s.videoStream->time_base);
+  video_lib::av_packet_rescale_ts(s.packet, s.videoTimeBase, s.videoStream->time_base);
   s.packet->stream_index = s.videoStream->index;
-  r = av_interleaved_write_frame(s.format, s.packet);
+  r = video_lib::av_interleaved_write_frame(s.format, s.packet);
   if (r < 0) return Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
   return !FileFailed(s);
 }
@@ -171,7 +164,7 @@ bool WriteH264(VideoState& s, const x264_nal_t* nals, int count, int bytes, cons
 // telling x264 which macroblocks are the same as in the picture before.
 bool EncodeH264(VideoState& s, int64_t frame, bool key) {
   x264_picture_t in, out;
-  x264_picture_init(&in);
+  video_lib::x264_picture_init(&in);
   in.img.i_csp = X264_CSP_I420;
   in.img.i_plane = 3;
   for (int p = 0; p < 3; ++p) {
@@ -190,18 +183,18 @@ bool EncodeH264(VideoState& s, int64_t frame, bool key) {
   std::fill(s.changedBlocks.begin(), s.changedBlocks.end(), 0);
   x264_nal_t* nals = nullptr;
   int count = 0;
-  int bytes = x264_encoder_encode(s.x264, &nals, &count, &in, &out);
+  int bytes = video_lib::x264_encoder_encode(s.x264, &nals, &count, &in, &out);
   if (bytes < 0) return Fail(s, "encoding failed: x264 refused a picture");
   return WriteH264(s, nals, count, bytes, out);
 }
 
 // Takes the pictures x264 still holds.
 bool FlushH264(VideoState& s) {
-  while (x264_encoder_delayed_frames(s.x264) > 0) {
+  while (video_lib::x264_encoder_delayed_frames(s.x264) > 0) {
     x264_picture_t out;
     x264_nal_t* nals = nullptr;
     int count = 0;
-    int bytes = x264_encoder_encode(s.x264, &nals, &count, nullptr, &out);
+    int bytes = video_lib::x264_encoder_encode(s.x264, &nals, &count, nullptr, &out);
     if (bytes < 0) return Fail(s, "encoding failed: x264 could not finish");
     if (!WriteH264(s, nals, count, bytes, out)) return false;
   }
@@ -219,15 +212,15 @@ bool CanRepeat(const VideoState& s) {
 // Writes a frame that shows the frame before again.
 bool WriteRepeat(VideoState& s, int64_t frame) {
   std::vector<uint8_t> bytes = s.options.webm ? Vp9RepeatFrame(s.vp9) : H264RepeatPicture(s.h264);
-  av_packet_unref(s.packet);
-  int r = av_new_packet(s.packet, static_cast<int>(bytes.size()));
+  video_lib::av_packet_unref(s.packet);
+  int r = video_lib::av_new_packet(s.packet, static_cast<int>(bytes.size()));
   if (r < 0) return Fail(s, "out of memory for video: " + AvError(r));
   std::memcpy(s.packet->data, bytes.data(), bytes.size());
   s.packet->pts = s.packet->dts = frame;
   s.packet->duration = 1;
   s.packet->stream_index = s.videoStream->index;
-  av_packet_rescale_ts(s.packet, s.videoTimeBase, s.videoStream->time_base);
-  r = av_interleaved_write_frame(s.format, s.packet);
+  video_lib::av_packet_rescale_ts(s.packet, s.videoTimeBase, s.videoStream->time_base);
+  r = video_lib::av_interleaved_write_frame(s.format, s.packet);
   if (r < 0) return Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
   return !FileFailed(s);
 }
@@ -260,7 +253,7 @@ bool QueueSound(VideoState& s, const uint8_t* data, int64_t count) {
   int frameSize = s.sound->nb_samples;
   while (count > 0) {
     if (s.soundFill == 0) {
-      int r = av_frame_make_writable(s.sound);
+      int r = video_lib::av_frame_make_writable(s.sound);
       if (r < 0) return Fail(s, std::string("out of memory for audio: ") + AvError(r));
     }
     int n = static_cast<int>(std::min<int64_t>(count, frameSize - s.soundFill));
@@ -287,19 +280,19 @@ bool QueueSound(VideoState& s, const uint8_t* data, int64_t count) {
 // Runs input samples (nullptr and 0: the resampler's remainder) through the
 // resampler, keeping at most `limit` samples in all for the encoder.
 bool ConvertSound(VideoState& s, const int16_t* samples, int count, int64_t limit) {
-  int room = swr_get_out_samples(s.resampler, count);
+  int room = video_lib::swr_get_out_samples(s.resampler, count);
   if (room < 0) return Fail(s, std::string("audio conversion failed: ") + AvError(room));
   s.converted.resize(static_cast<size_t>(room + 16) * s.bytesPerSample);
   uint8_t* out[1] = {s.converted.data()};
   const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
-  int n = swr_convert(s.resampler, out, room + 16, samples ? in : nullptr, count);
+  int n = video_lib::swr_convert(s.resampler, out, room + 16, samples ? in : nullptr, count);
   if (n < 0) return Fail(s, std::string("audio conversion failed: ") + AvError(n));
   int64_t kept = std::clamp<int64_t>(limit - s.audioSamples - s.soundFill, 0, n);
   return QueueSound(s, s.converted.data(), kept);
 }
 
 const AVCodec* FindEncoder(const char* name, const char* what, std::string& error) {
-  const AVCodec* c = avcodec_find_encoder_by_name(name);
+  const AVCodec* c = video_lib::avcodec_find_encoder_by_name(name);
   if (!c) error = std::string("this FFmpeg build has no ") + name + " encoder (" + what + ")";
   return c;
 }
@@ -307,14 +300,14 @@ const AVCodec* FindEncoder(const char* name, const char* what, std::string& erro
 // Sets a private option of an encoder; false with the error when FFmpeg
 // refuses it.
 bool SetOption(AVCodecContext* c, const char* name, const std::string& value, std::string& error) {
-  int r = av_opt_set(c->priv_data, name, value.c_str(), 0);
+  int r = video_lib::av_opt_set(c->priv_data, name, value.c_str(), 0);
   if (r < 0) error = std::string("the encoder refused ") + name + "=" + value + ": " + AvError(r);
   return r >= 0;
 }
 
 // The video stream of the file, as the encoder's settings describe it.
 AVStream* AddVideoStream(VideoState& s, std::string& error) {
-  AVStream* stream = avformat_new_stream(s.format, nullptr);
+  AVStream* stream = video_lib::avformat_new_stream(s.format, nullptr);
   if (!stream) return error = "out of memory", nullptr;
   stream->time_base = s.videoTimeBase;
   stream->avg_frame_rate = AVRational{s.options.fps, 1};
@@ -327,7 +320,7 @@ AVStream* AddVideoStream(VideoState& s, std::string& error) {
 bool OpenH264(VideoState& s, std::string& error) {
   const VideoOptions& o = s.options;
   x264_param_t p;
-  if (x264_param_default_preset(&p, "ultrafast", nullptr) < 0) return error = "x264 has no ultrafast preset", false;
+  if (video_lib::x264_param_default_preset(&p, "ultrafast", nullptr) < 0) return error = "x264 has no ultrafast preset", false;
   // The fastest preset: the changed pictures are the whole cost, and its
   // files of text pages are a third larger than veryfast's at the same
   // quality. Repeats are skip pictures (h264_repeat.h): no B pictures, one
@@ -372,11 +365,11 @@ bool OpenH264(VideoState& s, std::string& error) {
   p.vui.i_colorprim = 1;  // BT.709
   p.vui.i_transfer = 1;
   p.vui.i_colmatrix = 1;
-  s.x264 = x264_encoder_open(&p);
+  s.x264 = video_lib::x264_encoder_open(&p);
   if (!s.x264) return error = "cannot start the x264 encoder", false;
   x264_nal_t* nals = nullptr;
   int count = 0;
-  if (x264_encoder_headers(s.x264, &nals, &count) < 0) return error = "x264 gave no parameter sets", false;
+  if (video_lib::x264_encoder_headers(s.x264, &nals, &count) < 0) return error = "x264 gave no parameter sets", false;
   // The sequence and picture parameter sets (Annex B) are the stream's
   // global header; x264's note of its version and options is left out.
   std::vector<uint8_t> headers;
@@ -396,7 +389,7 @@ bool OpenH264(VideoState& s, std::string& error) {
   par->color_space = AVCOL_SPC_BT709;
   par->color_primaries = AVCOL_PRI_BT709;
   par->color_trc = AVCOL_TRC_BT709;
-  par->extradata = static_cast<uint8_t*>(av_mallocz(headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+  par->extradata = static_cast<uint8_t*>(video_lib::av_mallocz(headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
   if (!par->extradata) return error = "out of memory", false;
   std::memcpy(par->extradata, headers.data(), headers.size());
   par->extradata_size = static_cast<int>(headers.size());
@@ -415,7 +408,7 @@ bool OpenVideoCodec(VideoState& s, std::string& error) {
   if (!o.webm) return OpenH264(s, error);
   const AVCodec* codec = FindEncoder("libvpx-vp9", "VP9", error);
   if (!codec) return false;
-  AVCodecContext* c = s.video = avcodec_alloc_context3(codec);
+  AVCodecContext* c = s.video = video_lib::avcodec_alloc_context3(codec);
   if (!c) return error = "out of memory", false;
   c->width = o.width;
   c->height = o.height;
@@ -434,11 +427,11 @@ bool OpenVideoCodec(VideoState& s, std::string& error) {
       !SetOption(c, "deadline", "realtime", error) || !SetOption(c, "cpu-used", "8", error) ||
       !SetOption(c, "lag-in-frames", "0", error))
     return false;
-  int r = avcodec_open2(c, codec, nullptr);
+  int r = video_lib::avcodec_open2(c, codec, nullptr);
   if (r < 0) return error = std::string("cannot start the ") + codec->name + " encoder: " + AvError(r), false;
   s.videoStream = AddVideoStream(s, error);
   if (!s.videoStream) return false;
-  r = avcodec_parameters_from_context(s.videoStream->codecpar, c);
+  r = video_lib::avcodec_parameters_from_context(s.videoStream->codecpar, c);
   if (r < 0) return error = "cannot set up the video stream: " + AvError(r), false;
   return true;
 }
@@ -449,7 +442,7 @@ bool OpenAudioCodec(VideoState& s, std::string& error) {
   const VideoOptions& o = s.options;
   const AVCodec* codec = o.webm ? FindEncoder("libopus", "Opus", error) : FindEncoder("aac", "AAC", error);
   if (!codec) return false;
-  AVCodecContext* c = s.audio = avcodec_alloc_context3(codec);
+  AVCodecContext* c = s.audio = video_lib::avcodec_alloc_context3(codec);
   if (!c) return error = "out of memory", false;
   c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
   int rate = 48000;
@@ -461,32 +454,32 @@ bool OpenAudioCodec(VideoState& s, std::string& error) {
   }
   c->sample_rate = rate;
   c->time_base = AVRational{1, rate};
-  av_channel_layout_default(&c->ch_layout, 1);
+  video_lib::av_channel_layout_default(&c->ch_layout, 1);
   c->bit_rate = o.webm ? 96000 : 128000;
   c->thread_count = 1;
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int r = avcodec_open2(c, codec, nullptr);
+  int r = video_lib::avcodec_open2(c, codec, nullptr);
   if (r < 0) return error = std::string("cannot start the ") + codec->name + " encoder: " + AvError(r), false;
-  s.audioStream = avformat_new_stream(s.format, nullptr);
+  s.audioStream = video_lib::avformat_new_stream(s.format, nullptr);
   if (!s.audioStream) return error = "out of memory", false;
-  r = avcodec_parameters_from_context(s.audioStream->codecpar, c);
+  r = video_lib::avcodec_parameters_from_context(s.audioStream->codecpar, c);
   if (r < 0) return error = "cannot set up the audio stream: " + AvError(r), false;
   s.audioStream->time_base = c->time_base;
 
-  s.bytesPerSample = av_get_bytes_per_sample(c->sample_fmt);
-  s.sound = av_frame_alloc();
+  s.bytesPerSample = video_lib::av_get_bytes_per_sample(c->sample_fmt);
+  s.sound = video_lib::av_frame_alloc();
   if (!s.sound) return error = "out of memory", false;
   s.sound->format = c->sample_fmt;
   s.sound->sample_rate = rate;
   s.sound->nb_samples = c->frame_size > 0 ? c->frame_size : 960;
-  av_channel_layout_default(&s.sound->ch_layout, 1);
-  r = av_frame_get_buffer(s.sound, 0);
+  video_lib::av_channel_layout_default(&s.sound->ch_layout, 1);
+  r = video_lib::av_frame_get_buffer(s.sound, 0);
   if (r < 0) return error = "out of memory for audio: " + AvError(r), false;
 
   AVChannelLayout mono;
-  av_channel_layout_default(&mono, 1);
-  r = swr_alloc_set_opts2(&s.resampler, &mono, c->sample_fmt, rate, &mono, AV_SAMPLE_FMT_S16, o.sampleRate, 0, nullptr);
-  if (r >= 0) r = swr_init(s.resampler);
+  video_lib::av_channel_layout_default(&mono, 1);
+  r = video_lib::swr_alloc_set_opts2(&s.resampler, &mono, c->sample_fmt, rate, &mono, AV_SAMPLE_FMT_S16, o.sampleRate, 0, nullptr);
+  if (r >= 0) r = video_lib::swr_init(s.resampler);
   if (r < 0) return error = "cannot set up the audio conversion: " + AvError(r), false;
   return true;
 }
@@ -494,19 +487,19 @@ bool OpenAudioCodec(VideoState& s, std::string& error) {
 // The converted picture starts black, for the frames before the first picture.
 bool OpenPicture(VideoState& s, std::string& error) {
   const VideoOptions& o = s.options;
-  s.picture = av_frame_alloc();
+  s.picture = video_lib::av_frame_alloc();
   if (!s.picture) return error = "out of memory", false;
   s.picture->format = AV_PIX_FMT_YUV420P;
   s.picture->width = o.width;
   s.picture->height = o.height;
   s.picture->color_range = AVCOL_RANGE_MPEG;
   s.picture->colorspace = AVCOL_SPC_BT709;
-  int r = av_frame_get_buffer(s.picture, 0);
+  int r = video_lib::av_frame_get_buffer(s.picture, 0);
   if (r < 0) return error = "out of memory for the picture: " + AvError(r), false;
   for (int y = 0; y < o.height; ++y) std::memset(s.picture->data[0] + y * s.picture->linesize[0], 16, o.width);
   for (int p = 1; p < 3; ++p)
     for (int y = 0; y < o.height / 2; ++y) std::memset(s.picture->data[p] + y * s.picture->linesize[p], 128, o.width / 2);
-  s.packet = av_packet_alloc();
+  s.packet = video_lib::av_packet_alloc();
   if (!s.packet) return error = "out of memory", false;
   return true;
 }
@@ -532,18 +525,18 @@ std::string CheckOptions(const VideoOptions& o) {
 
 void FreeState(VideoState& s) {
   if (s.format) {
-    if (s.format->pb) avio_closep(&s.format->pb);
-    avformat_free_context(s.format);
+    if (s.format->pb) video_lib::avio_closep(&s.format->pb);
+    video_lib::avformat_free_context(s.format);
     s.format = nullptr;
   }
-  avcodec_free_context(&s.video);
-  if (s.x264) x264_encoder_close(s.x264);
+  video_lib::avcodec_free_context(&s.video);
+  if (s.x264) video_lib::x264_encoder_close(s.x264);
   s.x264 = nullptr;
-  avcodec_free_context(&s.audio);
-  swr_free(&s.resampler);
-  av_frame_free(&s.picture);
-  av_frame_free(&s.sound);
-  av_packet_free(&s.packet);
+  video_lib::avcodec_free_context(&s.audio);
+  video_lib::swr_free(&s.resampler);
+  video_lib::av_frame_free(&s.picture);
+  video_lib::av_frame_free(&s.sound);
+  video_lib::av_packet_free(&s.packet);
 }
 
 }  // namespace
@@ -565,15 +558,16 @@ bool VideoOpen(VideoEncoder& v, const VideoOptions& o, std::string& error) {
   v.state.reset();
   error = CheckOptions(o);
   if (!error.empty()) return false;
+  if (!OpenVideoLibraries(error)) return false;
   // FFmpeg's notes (encoder statistics, the second pass of the MP4 muxer)
   // would mix with export's progress line; its errors still show.
-  av_log_set_level(AV_LOG_ERROR);
+  video_lib::av_log_set_level(AV_LOG_ERROR);
   auto s = std::make_unique<VideoState>();
   s->options = o;
   // "file:" keeps the name a file name: without it FFmpeg would take names
   // such as "pipe:1" or "http://..." as other protocols.
   std::string url = "file:" + o.path;
-  int r = avformat_alloc_output_context2(&s->format, nullptr, o.webm ? "webm" : "mp4", url.c_str());
+  int r = video_lib::avformat_alloc_output_context2(&s->format, nullptr, o.webm ? "webm" : "mp4", url.c_str());
   if (r < 0 || !s->format) {
     error = std::string("cannot set up the ") + (o.webm ? "WebM" : "MP4") + " file: " + AvError(r);
     return false;
@@ -583,9 +577,9 @@ bool VideoOpen(VideoEncoder& v, const VideoOptions& o, std::string& error) {
     return false;
   }
   AVDictionary* io = nullptr;
-  av_dict_set(&io, "protocol_whitelist", "file", 0);
-  r = avio_open2(&s->format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &io);
-  av_dict_free(&io);
+  video_lib::av_dict_set(&io, "protocol_whitelist", "file", 0);
+  r = video_lib::avio_open2(&s->format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &io);
+  video_lib::av_dict_free(&io);
   if (r < 0) {
     error = "cannot create " + o.path + ": " + AvError(r);
     FreeState(*s);
@@ -593,9 +587,9 @@ bool VideoOpen(VideoEncoder& v, const VideoOptions& o, std::string& error) {
   }
   AVDictionary* mux = nullptr;
   // The index at the front, so that a browser plays the file while it loads.
-  if (!o.webm) av_dict_set(&mux, "movflags", "+faststart", 0);
-  r = avformat_write_header(s->format, &mux);
-  av_dict_free(&mux);
+  if (!o.webm) video_lib::av_dict_set(&mux, "movflags", "+faststart", 0);
+  r = video_lib::avformat_write_header(s->format, &mux);
+  video_lib::av_dict_free(&mux);
   if (r < 0 || FileFailed(*s)) {
     error = s->failure.empty() ? "cannot write " + o.path + ": " + AvError(r) : s->failure;
     FreeState(*s);
@@ -610,7 +604,7 @@ bool VideoPicture(VideoEncoder& v, const uint8_t* rgb, int64_t showTimeNs, std::
   VideoState& s = *v.state;
   if (!s.failure.empty()) return error = s.failure, false;
   if (!WriteFramesUntil(s, VideoFrameAt(showTimeNs, s.options.fps))) return error = s.failure, false;
-  int r = av_frame_make_writable(s.picture);
+  int r = video_lib::av_frame_make_writable(s.picture);
   if (r < 0) return error = "out of memory for the picture: " + AvError(r), Fail(s, error);
   YuvPlanes planes{s.picture->data[0], s.picture->linesize[0], s.picture->data[1], s.picture->linesize[1],
                    s.picture->data[2], s.picture->linesize[2]};
@@ -669,12 +663,12 @@ bool VideoClose(VideoEncoder& v, int64_t endNs, std::string& error) {
     ok = ok && Encode(s, s.audio, s.audioStream, nullptr);
   }
   if (ok) {
-    int r = av_write_trailer(s.format);
+    int r = video_lib::av_write_trailer(s.format);
     if (r < 0) ok = Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
     ok = ok && !FileFailed(s);
   }
   if (s.format && s.format->pb) {
-    int r = avio_closep(&s.format->pb);
+    int r = video_lib::avio_closep(&s.format->pb);
     if (r < 0 && ok) ok = Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
   }
   if (!ok) error = s.failure;
