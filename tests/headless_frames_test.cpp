@@ -68,6 +68,39 @@ TEST(HeadlessFrames, CellsInHex) {
   }
 }
 
+// The hex of one frame rewritten into the next one's: the digits of every
+// changed cell, wherever it lies in its group of four, and the answer
+// whether any changed.
+TEST(HeadlessFrames, UpdatedHexIsTheNewFramesHex) {
+  auto changedAt = [](std::array<uint16_t, kFrameCells> a, std::vector<int> at, uint16_t xorWith) {
+    for (int i : at) a[static_cast<size_t>(i)] ^= xorWith;
+    return a;
+  };
+  const std::array<uint16_t, kFrameCells> base = Pattern(3);
+  struct Case {
+    const char* name;
+    std::array<uint16_t, kFrameCells> now;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"nothing changed", base, false},
+      {"the first cell", changedAt(base, {0}, 0x0001), true},
+      {"the second cell of a group", changedAt(base, {1}, 0x0100), true},
+      {"the third cell of a group, attribute only", changedAt(base, {6}, 0x8000), true},
+      {"the last cell of a group", changedAt(base, {7}, 0xFFFF), true},
+      {"the last cell", changedAt(base, {1999}, 0x0010), true},
+      {"a column", changedAt(base, {5, 85, 165, 245, 325, 1925}, 0x0202), true},
+      {"a row", changedAt(base, [] { std::vector<int> r; for (int i = 800; i < 880; ++i) r.push_back(i); return r; }(), 0x1111), true},
+      {"every cell", Pattern(4), true},
+  };
+  for (const Case& c : cases) {
+    std::string hex;
+    AppendCellsHex(hex, base, 0, kFrameCells);
+    EXPECT_EQ(UpdateCellsHex(hex, base, c.now), c.changed) << c.name;
+    EXPECT_EQ(hex, ReferenceHex(c.now)) << c.name;
+  }
+}
+
 // Frames presented one after another: each line of the frames file holds
 // exactly the frame presented, however much or little changed since the
 // last; a frame equal to the last one is not recorded again.

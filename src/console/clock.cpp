@@ -74,14 +74,16 @@ void PassTime(Machine& m, int64_t deadlineNs) {
 // over, if this wait lasts that long.
 void PresentAtWait(Machine& m, int64_t deadlineNs, bool forViewer) {
   if (ShowsLastPresented(m)) return;
-  Frame f = CaptureFrame(m);
   int64_t now = NowNs(m);
   if (!m.present.any || m.present.everyWait || forViewer || now - m.present.lastNs >= kFramePeriodNs) {
-    Present(m, f);
+    Present(m, CaptureFrame(m));
     return;
   }
+  // The page as it stands now, shown when the period is over (a change
+  // that this wait does not outlast is not captured at all).
   int64_t due = m.present.lastNs + kFramePeriodNs;
   if (deadlineNs >= due) {
+    Frame f = CaptureFrame(m);
     PassTime(m, due);
     Present(m, f);
   }

@@ -87,13 +87,6 @@ void PaintOnPage(Machine& m, int pageStart, int top, int left, int bottom, int r
 
 }  // namespace
 
-int VideoIndex(const Machine& m, int pageStartCell, int row, int column) {
-  int64_t index = static_cast<int64_t>(pageStartCell) + (static_cast<int64_t>(row) - 1) * kColumns +
-                  (static_cast<int64_t>(column) - 1);
-  if (index < 0 || index >= kVideoCells) return -1;
-  return static_cast<int>(index);
-}
-
 // The page size is used in whole 16-byte units, as the page's segment is
 // computed from it.
 int PageStart(const Machine& m, int page) {

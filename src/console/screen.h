@@ -55,8 +55,14 @@ int Clamp(int value, int low, int high);
 // start, start + 1, ... (16-bit) into count elements; clipped to the span.
 void FillSequence(std::span<int16_t> destination, int start, int count);
 
-// Index into video memory of a cell of a page, or -1 outside it.
-int VideoIndex(const Machine& m, int pageStartCell, int row, int column);
+// Index into video memory of a cell of a page, or -1 outside it. (Here,
+// inline: the region copies call it for every cell.)
+inline int VideoIndex(const Machine&, int pageStartCell, int row, int column) {
+  int64_t index = static_cast<int64_t>(pageStartCell) + (static_cast<int64_t>(row) - 1) * kColumns +
+                  (static_cast<int64_t>(column) - 1);
+  if (index < 0 || index >= kVideoCells) return -1;
+  return static_cast<int>(index);
+}
 
 // The first cell of display page p (the BIOS page size in whole 16-byte
 // units), and of the active page.

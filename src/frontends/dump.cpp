@@ -44,11 +44,24 @@ void AppendCellsHex(std::string& out, const std::array<uint16_t, kFrameCells>& c
   }
 }
 
-void UpdateCellsHex(std::string& hex, const std::array<uint16_t, kFrameCells>& before,
+bool UpdateCellsHex(std::string& hex, const std::array<uint16_t, kFrameCells>& before,
                     const std::array<uint16_t, kFrameCells>& now) {
+  // Most frames change a column or a row of a page: four cells are
+  // compared at once, and only a group that differs is looked at cell by
+  // cell.
+  static_assert(kFrameCells % 4 == 0);
   const CellHexTable& table = CellHex();
-  for (int i = 0; i < kFrameCells; ++i)
-    if (now[i] != before[i]) std::memcpy(hex.data() + static_cast<size_t>(i) * 4, &table.digits[now[i]], 4);
+  bool changed = false;
+  for (int g = 0; g < kFrameCells; g += 4) {
+    uint64_t a, b;
+    std::memcpy(&a, &before[g], 8);
+    std::memcpy(&b, &now[g], 8);
+    if (a == b) continue;
+    changed = true;
+    for (int i = g; i < g + 4; ++i)
+      if (now[i] != before[i]) std::memcpy(hex.data() + static_cast<size_t>(i) * 4, &table.digits[now[i]], 4);
+  }
+  return changed;
 }
 
 std::string DumpScreenHex(const std::array<uint16_t, kFrameCells>& cells) {

@@ -15,8 +15,9 @@ namespace textshow {
 void AppendCellsHex(std::string& out, const std::array<uint16_t, kFrameCells>& cells, int from, int count);
 
 // hex holds cells `before` as AppendCellsHex wrote them (8000 digits):
-// rewrites the digits of the cells that differ in `now`.
-void UpdateCellsHex(std::string& hex, const std::array<uint16_t, kFrameCells>& before,
+// rewrites the digits of the cells that differ in `now`. True when any
+// cell differs.
+bool UpdateCellsHex(std::string& hex, const std::array<uint16_t, kFrameCells>& before,
                     const std::array<uint16_t, kFrameCells>& now);
 
 // 25 lines of 320 lowercase hex digits, each ended by a line feed.

@@ -184,16 +184,16 @@ std::string FrameJsonLine(int64_t atNs, const std::array<uint16_t, kFrameCells>&
 }
 
 void HeadlessPresent(HeadlessState& h, const Frame& frame) {
-  if (h.anyRecorded && frame.cells == h.lastRecorded) return;
+  // The hex of the frame recorded last is kept: only the cells that
+  // changed since are written out again (which says whether any did).
+  if (h.anyRecorded) {
+    bool changed = h.frames ? UpdateCellsHex(h.recordedHex, h.lastRecorded, frame.cells) : frame.cells != h.lastRecorded;
+    if (!changed) return;
+  } else if (h.frames) {
+    h.recordedHex.clear();
+    AppendCellsHex(h.recordedHex, frame.cells, 0, kFrameCells);
+  }
   if (h.frames) {
-    // The hex of the frame recorded last is kept: only the cells that
-    // changed since are written out again.
-    if (h.anyRecorded) {
-      UpdateCellsHex(h.recordedHex, h.lastRecorded, frame.cells);
-    } else {
-      h.recordedHex.clear();
-      AppendCellsHex(h.recordedHex, frame.cells, 0, kFrameCells);
-    }
     std::string head = "{\"t\": " + FormatMilliseconds(HeadlessNow(h)) + ", \"cells\": \"";
     std::fwrite(head.data(), 1, head.size(), h.frames);
     std::fwrite(h.recordedHex.data(), 1, h.recordedHex.size(), h.frames);

@@ -29,11 +29,11 @@ void ReadScreenData(std::span<const uint8_t> bytes, std::span<Cell> slot) {
   // first cells of the slot, and the rest keeps what the slot held.
   size_t length = bytes[5] + 256u * bytes[6];
   length = std::min({length, slot.size() * 2, bytes.size() - kHeaderBytes});
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t b = bytes[kHeaderBytes + i];
-    Cell& c = slot[i / 2];
-    c = (i % 2 == 0) ? MakeCell(b, CellAttribute(c)) : MakeCell(CellCharacter(c), b);
-  }
+  const uint8_t* data = bytes.data() + kHeaderBytes;
+  size_t cells = length / 2;
+  for (size_t i = 0; i < cells; ++i) slot[i] = MakeCell(data[2 * i], data[2 * i + 1]);
+  // An odd length ends with a character byte, without its attribute.
+  if (length % 2 != 0) slot[cells] = MakeCell(data[length - 1], CellAttribute(slot[cells]));
 }
 
 void LoadScreen(Machine& m, ScreenStore& store, const std::string& fileName, int effect, int effectDelay) {
