@@ -72,8 +72,8 @@ namespace {
 constexpr size_t kAudioChunk = 4800;
 
 // The encoders' default quality where --crf is not given: x264's own
-// default rate factor (as a constant quantizer), and the constant quality
-// commonly advised for VP9 at this size.
+// default rate factor, and the constant quality commonly advised for VP9
+// at this size.
 constexpr int kDefaultCrfH264 = 23;
 constexpr int kDefaultCrfVp9 = 31;
 
@@ -411,15 +411,12 @@ bool OpenH264(VideoState& s, std::string& error) {
   p.rc.i_lookahead = 0;
   p.i_sync_lookahead = 0;
   p.rc.b_mb_tree = 0;
-  // A constant quantizer (--crf's number; key frames a little finer, as
-  // x264 does): x264 skips an unchanged macroblock at once only where its
-  // reference was coded no coarser, which a quantizer that follows each
-  // picture's complexity would often forbid; and it spares x264's look at
-  // every picture at half size that a constant rate factor needs. The
-  // demo's tour comes out a quarter larger than at x264's CRF 23 (19.6 MB
-  // against 15.5 MB), its pictures no coarser.
-  p.rc.i_rc_method = X264_RC_CQP;
-  p.rc.i_qp_constant = o.crf.value_or(kDefaultCrfH264);
+  // A constant rate factor, --crf's number, without lookahead or macroblock
+  // tree (each picture's quantizer from its own complexity). A constant
+  // quantizer was a fifth faster (the demo's tour 39 x real time against 32
+  // x), its files a quarter larger (20.1 MB against 16.1 MB).
+  p.rc.i_rc_method = X264_RC_CRF;
+  p.rc.f_rf_constant = static_cast<float>(o.crf.value_or(kDefaultCrfH264));
   p.analyse.b_mb_info = 1;
   p.b_repeat_headers = 0;  // the parameter sets go in the file's header
   p.b_annexb = 1;
