@@ -23,13 +23,14 @@ namespace {
 
 // The sonames of the versions the program was built with, util first: the
 // others need it.
-const std::array<std::string, 5>& LibraryNames() {
-  static const std::array<std::string, 5> names = {
+const std::array<std::string, 6>& LibraryNames() {
+  static const std::array<std::string, 6> names = {
       "libavutil.so." TEXTSHOW_TEXT_OF(LIBAVUTIL_VERSION_MAJOR),
       "libswresample.so." TEXTSHOW_TEXT_OF(LIBSWRESAMPLE_VERSION_MAJOR),
       "libavcodec.so." TEXTSHOW_TEXT_OF(LIBAVCODEC_VERSION_MAJOR),
       "libavformat.so." TEXTSHOW_TEXT_OF(LIBAVFORMAT_VERSION_MAJOR),
       "libx264.so." TEXTSHOW_TEXT_OF(X264_BUILD),
+      TEXTSHOW_VPX_SONAME,  // from the build (libvpx's headers do not give it)
   };
   return names;
 }
@@ -37,7 +38,7 @@ const std::array<std::string, 5>& LibraryNames() {
 // Opens every library and finds every function; the reason of the first
 // failure otherwise.
 std::string OpenAll() {
-  std::array<void*, 5> handles{};
+  std::array<void*, 6> handles{};
   for (size_t i = 0; i < handles.size(); ++i) {
     handles[i] = dlopen(LibraryNames()[i].c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handles[i]) {
