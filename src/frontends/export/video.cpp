@@ -561,6 +561,11 @@ bool OpenAudioCodec(VideoState& s, std::string& error) {
   c->time_base = AVRational{1, rate};
   video_lib::av_channel_layout_default(&c->ch_layout, 1);
   c->bit_rate = o.webm ? 96000 : 128000;
+  // FFmpeg's AAC encoder searches its quantizers twice over by default,
+  // which took a fifth of an MP4 export; its fast search is plenty at 128
+  // kbit/s for one channel.
+  if (!o.webm && video_lib::av_opt_set(c->priv_data, "aac_coder", "fast", 0) < 0)
+    return error = "the AAC encoder has no fast coder", false;
   c->thread_count = 1;
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   int r = video_lib::avcodec_open2(c, codec, nullptr);
