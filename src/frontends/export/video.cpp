@@ -487,8 +487,13 @@ bool StartVp9(VideoState& s, std::string& error) {
     return error = "cannot start the VP9 encoder: " + VpxError(s.vpx), false;
   s.vpxOpen = true;
   DropNewZeroPages(*s.beforeVpx, kZeroPagesAtLeast);
+  // The fastest speed, and no loop filter: text has sharp edges that the
+  // filter blurs. Measured on the demo's tour against speed 8 with the
+  // filter: 27 x real time against 21 x, the file 8 % larger, the same
+  // mean PSNR (46.2 dB against a lossless encoding).
   const std::pair<int, int> controls[] = {
-      {VP8E_SET_CPUUSED, 8},
+      {VP8E_SET_CPUUSED, 9},
+      {VP9E_SET_DISABLE_LOOPFILTER, 2},  // on every frame
       {VP8E_SET_CQ_LEVEL, o.crf.value_or(kDefaultCrfVp9)},
       {VP9E_SET_TUNE_CONTENT, VP9E_CONTENT_SCREEN},
       {VP8E_SET_ENABLEAUTOALTREF, 0},
