@@ -216,17 +216,29 @@ int main(int argc, char** argv) {
   for (const std::string& n : DemoNamesEnding(".MUS")) kinds.Write(Join(Bytes{3}, DemoFileBytes(n)));
 
   // Screen files: the demo's, and generated ones whose header says less or
-  // more than they hold.
+  // more than they hold, each on every road (the first byte: 0 LOAD, 1 LOAD
+  // on a monochrome display, 2 the screen tool's screen file, 3 its BIN
+  // screen); and BIN screens: whole, with a SAUCE record, a few rows, and
+  // a size that is no whole row.
   SeedWriter screens = Folder(out, "screen_file");
-  for (const std::string& n : DemoNamesEnding(".SCR")) screens.Write(DemoFileBytes(n));
+  std::vector<Bytes> screenFiles;
+  for (const std::string& n : DemoNamesEnding(".SCR")) screenFiles.push_back(DemoFileBytes(n));
   Bytes full = textshow::ScreenFileBytes(Pattern(1, 1, 25, 80));
-  screens.Write(full);
-  Bytes shortFile(full.begin(), full.begin() + 100);
-  screens.Write(shortFile);
+  screenFiles.push_back(full);
+  screenFiles.push_back(Bytes(full.begin(), full.begin() + 100));
   Bytes small = full;
   small[5] = 10;
   small[6] = 0;
-  screens.Write(small);
+  screenFiles.push_back(small);
+  for (uint8_t road = 0; road < 4; ++road)
+    for (const Bytes& f : screenFiles) screens.Write(Join(Bytes{road}, f));
+  Bytes bin(full.begin() + 7, full.begin() + 4007);
+  textshow::Sauce binSauce;
+  binSauce.title = "BIN";
+  screens.Write(Join(Bytes{3}, bin));
+  screens.Write(Join(Bytes{3}, Join(bin, textshow::SauceBytes(binSauce))));
+  screens.Write(Join(Bytes{3}, Bytes(bin.begin(), bin.begin() + 1600)));
+  screens.Write(Join(Bytes{3}, Bytes(bin.begin(), bin.begin() + 1000)));
 
   // Libraries: the demo's, one of a whole screen and a rectangle, and one
   // cut short.

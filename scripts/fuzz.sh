@@ -4,12 +4,14 @@
 # them.
 #
 #   scripts/fuzz.sh TARGET SECONDS   one target, with libFuzzer's own output
-#   scripts/fuzz.sh all SECONDS      every target at once, one process each,
-#                                    then a summary line per target
+#   scripts/fuzz.sh all SECONDS      every target, one process each, as many
+#                                    at once as the jobs setting allows, then
+#                                    a summary line per target
 #   scripts/fuzz.sh list             the targets
 #   scripts/fuzz.sh coverage [TARGET]
 #                                    the lines of engine, screens, text,
-#                                    sound and console that the target's
+#                                    sound and console (and of the authors'
+#                                    tools, authoring) that the target's
 #                                    corpus runs (default: the whole show):
 #                                    its seeds, fuzz/corpus/TARGET/ and what
 #                                    fuzzing kept in build-fuzz/fuzz/work/,
@@ -17,6 +19,11 @@
 #                                    source coverage in build-coverage/; the
 #                                    report of every file goes to
 #                                    build-coverage/coverage-TARGET.txt
+#
+# -j N (or TEXTSHOW_FUZZ_JOBS=N) before the command sets how many compilers
+# the build runs at once and how many targets `all` fuzzes at once; the
+# default is half the processors, at most 4, so that a shared machine keeps
+# room for others.
 #
 # A run starts from the target's seeds (written at build time) and the
 # inputs kept in fuzz/corpus/TARGET/, and keeps what it adds in
@@ -30,9 +37,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  echo "usage: scripts/fuzz.sh TARGET|all SECONDS | list | coverage [TARGET]" >&2
+  echo "usage: scripts/fuzz.sh [-j JOBS] TARGET|all SECONDS | list | coverage [TARGET]" >&2
   exit 2
 }
+
+processors=$(nproc 2>/dev/null || echo 2)
+jobs=${TEXTSHOW_FUZZ_JOBS:-$(( processors / 2 < 1 ? 1 : (processors / 2 > 4 ? 4 : processors / 2) ))}
+if [ "${1:-}" = -j ]; then
+  [ $# -ge 2 ] || usage
+  jobs=$2
+  shift 2
+fi
+case "$jobs" in '' | *[!0-9]* | 0) usage ;; esac
 
 targets() {
   for f in fuzz/targets/*.cpp; do basename "$f" .cpp; done
@@ -47,8 +63,6 @@ fi
 # Line coverage of the layers from one target's corpus.
 coverage() {
   local name=$1 cdir=build-coverage
-  local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$cdir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTSHOW_COVERAGE=ON \
     -DTEXTSHOW_TESTS=OFF ${TEXTSHOW_CMAKE_ARGS:-} > /dev/null
   cmake --build "$cdir" -j"$jobs" --target "fuzz_$name" > /dev/null
@@ -65,14 +79,14 @@ coverage() {
   # regions, missed, cover; functions, missed, executed; lines, missed,
   # cover; branches, missed, cover.
   awk '
-    { for (i = 1; i <= 5; ++i) if (index($1, "../src/" names[i] "/") == 1) { lines[i] += $8; missed[i] += $9 } }
-    BEGIN { split("engine screens text sound console", names, " ") }
+    { for (i = 1; i <= 6; ++i) if (index($1, "../src/" names[i] "/") == 1) { lines[i] += $8; missed[i] += $9 } }
+    BEGIN { split("engine screens text sound console authoring", names, " ") }
     END {
-      for (i = 1; i <= 5; ++i) {
-        all += lines[i]; allMissed += missed[i]
-        printf "%-8s lines %6d of %6d run (%.1f %%)\n", names[i], lines[i] - missed[i], lines[i], lines[i] ? 100 * (lines[i] - missed[i]) / lines[i] : 0
+      for (i = 1; i <= 6; ++i) {
+        if (i <= 5) { all += lines[i]; allMissed += missed[i] }
+        printf "%-9s lines %6d of %6d run (%.1f %%)\n", names[i], lines[i] - missed[i], lines[i], lines[i] ? 100 * (lines[i] - missed[i]) / lines[i] : 0
+        if (i == 5) printf "%-9s lines %6d of %6d run (%.1f %%)\n", "together", all - allMissed, all, all ? 100 * (all - allMissed) / all : 0
       }
-      printf "%-8s lines %6d of %6d run (%.1f %%)\n", "together", all - allMissed, all, all ? 100 * (all - allMissed) / all : 0
     }' "$cdir/coverage-$name.txt"
   echo "every file: $cdir/coverage-$name.txt"
 }
@@ -97,7 +111,6 @@ if [ "$what" != all ] && ! targets | grep -x "$what" > /dev/null; then
 fi
 
 dir=build-fuzz
-jobs=$(nproc 2>/dev/null || echo 2)
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTSHOW_FUZZ=ON \
   -DTEXTSHOW_TESTS=OFF ${TEXTSHOW_CMAKE_ARGS:-} > /dev/null
 if [ "$what" = all ]; then
@@ -120,8 +133,12 @@ run_target() {
   [ -f "$dict" ] && args+=(-dict="$dict")
   # Scripts, screens and strings do not need more than 4 KB to reach every
   # path, and longer inputs mostly repeat; sounds keep their seeds' size.
+  # The linter's rules look at a line, or at the few lines of a menu or a
+  # loop (at most 21): 1 KB of script holds every case, and the lint's
+  # cost grows with the lines.
   case "$name" in
     voc | file_kinds) ;;
+    lint) args+=(-max_len=1024) ;;
     *) args+=(-max_len=4096) ;;
   esac
   local corpora=("$work" "$dir/fuzz/seeds/$name")
@@ -167,18 +184,22 @@ if [ "$what" != all ]; then
   exit "$status"
 fi
 
-pids=()
-names=()
-for name in $(targets); do
-  run_target "$name" > "$dir/fuzz/logs/$name.log" 2>&1 &
-  pids+=($!)
-  names+=("$name")
-done
+# Every target, in rounds of as many as the jobs setting allows; the
+# summaries in the order of the targets.
+names=($(targets))
 failed=0
-for i in "${!pids[@]}"; do
-  status=0
-  wait "${pids[$i]}" || status=$?
-  summary "${names[$i]}" "$dir/fuzz/logs/${names[$i]}.log" "$status"
-  [ "$status" -eq 0 ] || failed=1
+for ((first = 0; first < ${#names[@]}; first += jobs)); do
+  pids=()
+  for name in "${names[@]:first:jobs}"; do
+    run_target "$name" > "$dir/fuzz/logs/$name.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    name=${names[$((first + i))]}
+    status=0
+    wait "${pids[$i]}" || status=$?
+    summary "$name" "$dir/fuzz/logs/$name.log" "$status"
+    [ "$status" -eq 0 ] || failed=1
+  done
 done
 exit "$failed"

@@ -3,8 +3,8 @@
 # build, and a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # that halts on the first report; then builds the Debian package, installs
 # it, checks the installed program and removes it again; then fuzzes every
-# fuzz target for 30 seconds, all at once, failing on any finding. Compiler
-# warnings are errors in all three builds.
+# fuzz target for 30 seconds, as many at once as there are processors,
+# failing on any finding. Compiler warnings are errors in all three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -24,4 +24,4 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 
 bash scripts/package-check.sh
 
-bash scripts/fuzz.sh all "${TEXTSHOW_FUZZ_SECONDS:-30}"
+bash scripts/fuzz.sh -j "$jobs" all "${TEXTSHOW_FUZZ_SECONDS:-30}"

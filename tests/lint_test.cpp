@@ -188,6 +188,47 @@ TEST(Lint, ByteLevelRules) {
   }
 }
 
+// A line that matches no command is given the command within one edit
+// (words of up to three letters) or two of its first word, the first in
+// the order of the tests when several are as near; an edit is a letter
+// put in, left out or changed, or two neighbours swapped.
+TEST(Lint, UnknownCommandSuggestsTheNearestWord) {
+  ShowFolder folder;
+  struct Case {
+    const char* word;
+    const char* suggestion;  // nullptr: nothing is reported
+  };
+  const Case cases[] = {
+      {"PIRNT", "PRINT"},     // two letters swapped
+      {"SHAEK", "SHAKE"},     // swapped at the end
+      {"DELY", "DELAY"},      // a letter left out
+      {"GOOTO", "GOTO"},      // a letter put in
+      {"COLOUR", "COLOR"},
+      {"BRODRE", "BORDER"},   // two swaps
+      {"FXDLEAY", "FXDELAY"},
+      {"MOSUE", "MOUSE"},
+      {"STPYE", "STYPE"},
+      {"TPYE", "TYPE"},
+      {"CLX", "CLS"},         // CLS and CLR are as near: CLS is tested first
+      {"PRNT", "BPRNT"},      // BPRNT and PRINT are as near: BPRNT is tested first
+      {"XYZZY", nullptr},
+      {"PRAWNS", nullptr},    // three edits from CRAWL
+      {"QX", nullptr},        // two letters: one edit at most
+      {"ZZ", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<LintDiagnostic> found = Lint(Script({std::string(c.word) + " 1", "STOP"}), folder);
+    auto it = std::find_if(found.begin(), found.end(), [](const LintDiagnostic& d) { return d.rule == "unknown-command"; });
+    if (!c.suggestion) {
+      EXPECT_TRUE(it == found.end()) << c.word << "; found:\n" << Describe(found);
+      continue;
+    }
+    ASSERT_TRUE(it != found.end()) << c.word << "; found:\n" << Describe(found);
+    EXPECT_NE(it->message.find(std::string("did you mean ") + c.suggestion + "?"), std::string::npos)
+        << c.word << ": " << it->message;
+  }
+}
+
 // What the player does with quirks of the language is reported, not
 // changed: a lower-case label, SHOW names trimmed and folded, a row read
 // from the two characters before the comma.

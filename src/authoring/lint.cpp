@@ -5,6 +5,8 @@
 #include "authoring/lint.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -129,9 +131,19 @@ int Distance(const std::string& a, const std::string& b, int limit) {
   const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
   const int over = limit + 1;
   if (std::abs(n - m) > limit) return over;
-  // Three rows: i - 2, i - 1 and i.
-  std::vector<int> rows(3 * static_cast<size_t>(m + 1), over);
-  auto row = [&](int i) { return rows.data() + static_cast<size_t>(i % 3) * static_cast<size_t>(m + 1); };
+  // Three rows: i - 2, i - 1 and i; on the stack for words as short as the
+  // command names (it runs for every command name on every line that
+  // matches none).
+  constexpr int kShortWord = 15;
+  std::array<int, 3 * (kShortWord + 1)> shortRows;
+  std::vector<int> longRows;
+  int* rows = shortRows.data();
+  if (m > kShortWord) {
+    longRows.resize(3 * static_cast<size_t>(m + 1));
+    rows = longRows.data();
+  }
+  std::fill(rows, rows + 3 * static_cast<size_t>(m + 1), over);
+  auto row = [&](int i) { return rows + static_cast<size_t>(i % 3) * static_cast<size_t>(m + 1); };
   for (int j = 0; j <= std::min(m, limit); ++j) row(0)[j] = j;
   for (int i = 1; i <= n; ++i) {
     int* d = row(i);
@@ -161,6 +173,14 @@ std::string FirstWord(const std::string& text) {
   return text.substr(0, n);
 }
 
+// The letters A-Z that occur in a word, one bit each (bit 0 for A).
+uint32_t LetterSet(const std::string& word) {
+  uint32_t set = 0;
+  for (char c : word)
+    if (IsLetter(c)) set |= 1u << (c - 'A');
+  return set;
+}
+
 // The command word of test i up to its first blank (SHADOW for SHADOW ON).
 std::string CommandName(int i) {
   std::string w(CommandAt(i).word, static_cast<size_t>(CommandAt(i).letters));
@@ -181,17 +201,27 @@ void CheckUnmatched(Linter& l, int n, const std::string& raw, const std::string&
   }
   std::string word = FirstWord(folded);
   if (word.size() < 2 || word == "IF" || word == "LOOP") return;
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> all;
-    for (int i = 0; i < kCommandCount; ++i) all.push_back(CommandName(i));
+  // The command names, and the letters each holds (bit 0 A ... bit 25 Z).
+  struct Name {
+    std::string text;
+    uint32_t letters;
+  };
+  static const std::vector<Name> names = [] {
+    std::vector<Name> all;
+    for (int i = 0; i < kCommandCount; ++i) all.push_back(Name{CommandName(i), LetterSet(CommandName(i))});
     return all;
   }();
   int allowed = word.size() <= 3 ? 1 : 2;
+  uint32_t letters = LetterSet(word);
   int best = -1, bestDistance = 99;
   // Names further off than allowed are never suggested: their distance
-  // only needs to be known to be more.
+  // only needs to be known to be more. Each letter that one word holds and
+  // the other lacks takes an edit of its own (a transposition brings in no
+  // letter), so a name with more of them than allowed is further off.
   for (int i = 0; i < kCommandCount; ++i) {
-    int d = Distance(word, names[static_cast<size_t>(i)], allowed);
+    const Name& name = names[static_cast<size_t>(i)];
+    if (std::popcount(letters & ~name.letters) > allowed || std::popcount(name.letters & ~letters) > allowed) continue;
+    int d = Distance(word, name.text, allowed);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;

@@ -1,5 +1,5 @@
 // The libraries of the video encoder (FFmpeg's util, resampling, codec
-// and format libraries, and libx264), opened when the first video is
+// and format libraries, libx264 and libvpx), opened when the first video is
 // exported instead of when textshow starts. Linked into the program they
 // would be loaded by every run: with the hundred and more libraries they
 // bring, the dynamic loader alone took about 20 ms, longer than a headless
@@ -10,6 +10,8 @@
 #include <string>
 
 extern "C" {
+#include <vpx/vp8cx.h>
+#include <vpx/vpx_encoder.h>
 #include <x264.h>
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -72,7 +74,17 @@ extern "C" {
   X(x264_encoder_headers) \
   X(x264_encoder_open) \
   X(x264_param_default_preset) \
-  X(x264_picture_init)
+  X(x264_picture_init) \
+  X(vpx_codec_control_) \
+  X(vpx_codec_destroy) \
+  X(vpx_codec_enc_config_default) \
+  X(vpx_codec_enc_init_ver) \
+  X(vpx_codec_encode) \
+  X(vpx_codec_error) \
+  X(vpx_codec_error_detail) \
+  X(vpx_codec_get_cx_data) \
+  X(vpx_codec_vp9_cx) \
+  X(vpx_img_wrap)
 
 namespace textshow {
 
