@@ -254,7 +254,7 @@ TEST(VideoExport, PicturesChangedInAFewCellsShowEveryCell) {
   for (const Format& f : {kFormats[0], kFormats[1]}) {
     SCOPED_TRACE(f.name);
     std::filesystem::path file = dir.path / (std::string("cells.") + (f.webm ? "webm" : "mp4"));
-    VideoOptions o = Options(f, file, std::nullopt);
+    VideoOptions o = Options(f, file, 4);  // near lossless: what is left is the colour conversion
     std::string error;
     {
       VideoEncoder v;

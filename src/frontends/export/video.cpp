@@ -72,8 +72,8 @@ namespace {
 constexpr size_t kAudioChunk = 4800;
 
 // The encoders' default quality where --crf is not given: x264's own
-// default rate factor (as a constant quantizer), and the constant quality
-// commonly advised for VP9 at this size.
+// default rate factor, and the constant quality commonly advised for VP9
+// at this size.
 constexpr int kDefaultCrfH264 = 23;
 constexpr int kDefaultCrfVp9 = 31;
 
@@ -411,15 +411,12 @@ bool OpenH264(VideoState& s, std::string& error) {
   p.rc.i_lookahead = 0;
   p.i_sync_lookahead = 0;
   p.rc.b_mb_tree = 0;
-  // A constant quantizer (--crf's number; key frames a little finer, as
-  // x264 does): x264 skips an unchanged macroblock at once only where its
-  // reference was coded no coarser, which a quantizer that follows each
-  // picture's complexity would often forbid; and it spares x264's look at
-  // every picture at half size that a constant rate factor needs. The
-  // demo's tour comes out a quarter larger than at x264's CRF 23 (19.6 MB
-  // against 15.5 MB), its pictures no coarser.
-  p.rc.i_rc_method = X264_RC_CQP;
-  p.rc.i_qp_constant = o.crf.value_or(kDefaultCrfH264);
+  // A constant rate factor, --crf's number, without lookahead or macroblock
+  // tree (each picture's quantizer from its own complexity). A constant
+  // quantizer was a fifth faster (the demo's tour 39 x real time against 32
+  // x), its files a quarter larger (20.1 MB against 16.1 MB).
+  p.rc.i_rc_method = X264_RC_CRF;
+  p.rc.f_rf_constant = static_cast<float>(o.crf.value_or(kDefaultCrfH264));
   p.analyse.b_mb_info = 1;
   p.b_repeat_headers = 0;  // the parameter sets go in the file's header
   p.b_annexb = 1;
@@ -458,11 +455,11 @@ bool OpenH264(VideoState& s, std::string& error) {
   return true;
 }
 
-// Sets up libvpx's VP9 encoder in its real-time mode at constant quality,
+// Starts libvpx's VP9 encoder in its real-time mode at constant quality,
 // tuned for screen content, on one thread, each picture out as soon as it
 // goes in (no frames held back, no hidden alt-ref frames: the repeats of
-// vp9_repeat.h need every frame shown).
-bool OpenVp9(VideoState& s, std::string& error) {
+// vp9_repeat.h need every frame shown). Only libvpx is needed for it.
+bool StartVp9(VideoState& s, std::string& error) {
   const VideoOptions& o = s.options;
   vpx_codec_iface_t* iface = video_lib::vpx_codec_vp9_cx();
   vpx_codec_enc_cfg_t cfg;
@@ -505,6 +502,12 @@ bool OpenVp9(VideoState& s, std::string& error) {
     if (video_lib::vpx_codec_control_(&s.vpx, id, value) != VPX_CODEC_OK)
       return error = "the VP9 encoder refused a setting: " + VpxError(s.vpx), false;
   s.activeMap.assign(static_cast<size_t>(s.blocksWide) * static_cast<size_t>(s.blocksHigh), 1);
+  return true;
+}
+
+// The WebM file's video stream, as StartVp9 set up the encoder.
+bool AddVp9Stream(VideoState& s, std::string& error) {
+  const VideoOptions& o = s.options;
   s.videoStream = AddVideoStream(s, error);
   if (!s.videoStream) return false;
   AVCodecParameters* par = s.videoStream->codecpar;
@@ -522,16 +525,20 @@ bool OpenVp9(VideoState& s, std::string& error) {
   return true;
 }
 
-// Sets up the video encoder for the options: x264 for MP4, or VP9 in its
-// real-time mode at constant quality.
-bool OpenVideoCodec(VideoState& s, std::string& error) {
+// The video's timing and the map of changed blocks that both encoders are given.
+void SetUpFrames(VideoState& s) {
   const VideoOptions& o = s.options;
   s.videoTimeBase = AVRational{1, o.fps};
   s.gop = o.fps * 10;  // a key frame every 10 s: seeking stays quick, still pages stay small
   s.blocksWide = (o.width + 15) / 16;
   s.blocksHigh = (o.height + 15) / 16;
   s.changedBlocks.assign(static_cast<size_t>(s.blocksWide) * static_cast<size_t>(s.blocksHigh), 1);
-  return o.webm ? OpenVp9(s, error) : OpenH264(s, error);
+}
+
+// Sets up the video encoder and its stream: x264 for MP4; for WebM the VP9
+// encoder has started already (StartVp9).
+bool OpenVideoCodec(VideoState& s, std::string& error) {
+  return s.options.webm ? AddVp9Stream(s, error) : OpenH264(s, error);
 }
 
 // Sets up the audio encoder (mono, at the input's rate where the codec
@@ -621,6 +628,9 @@ std::string CheckOptions(const VideoOptions& o) {
   return "";
 }
 
+// Frees what was set up; FFmpeg's functions are called only for what they
+// made (the VP9 encoder may have started before FFmpeg's libraries were
+// opened, or without them).
 void FreeState(VideoState& s) {
   if (s.format) {
     if (s.format->pb) video_lib::avio_closep(&s.format->pb);
@@ -631,11 +641,11 @@ void FreeState(VideoState& s) {
   s.vpxOpen = false;
   if (s.x264) video_lib::x264_encoder_close(s.x264);
   s.x264 = nullptr;
-  video_lib::avcodec_free_context(&s.audio);
-  video_lib::swr_free(&s.resampler);
-  video_lib::av_frame_free(&s.picture);
-  video_lib::av_frame_free(&s.sound);
-  video_lib::av_packet_free(&s.packet);
+  if (s.audio) video_lib::avcodec_free_context(&s.audio);
+  if (s.resampler) video_lib::swr_free(&s.resampler);
+  if (s.picture) video_lib::av_frame_free(&s.picture);
+  if (s.sound) video_lib::av_frame_free(&s.sound);
+  if (s.packet) video_lib::av_packet_free(&s.packet);
 }
 
 }  // namespace
@@ -657,18 +667,30 @@ bool VideoOpen(VideoEncoder& v, const VideoOptions& o, std::string& error) {
   v.state.reset();
   error = CheckOptions(o);
   if (!error.empty()) return false;
-  if (!OpenVideoLibraries(error)) return false;
+  auto s = std::make_unique<VideoState>();
+  s->options = o;
+  SetUpFrames(*s);
+  // The VP9 encoder starts before FFmpeg's libraries are loaded, so that the
+  // memory it clears when it starts (see StartVp9) and gives back comes on
+  // top of less: the process's peak is lower by their size.
+  if (o.webm && !(OpenVpxLibrary(error) && StartVp9(*s, error))) {
+    FreeState(*s);
+    return false;
+  }
+  if (!OpenVideoLibraries(error)) {
+    FreeState(*s);
+    return false;
+  }
   // FFmpeg's notes (encoder statistics, the second pass of the MP4 muxer)
   // would mix with export's progress line; its errors still show.
   video_lib::av_log_set_level(AV_LOG_ERROR);
-  auto s = std::make_unique<VideoState>();
-  s->options = o;
   // "file:" keeps the name a file name: without it FFmpeg would take names
   // such as "pipe:1" or "http://..." as other protocols.
   std::string url = "file:" + o.path;
   int r = video_lib::avformat_alloc_output_context2(&s->format, nullptr, o.webm ? "webm" : "mp4", url.c_str());
   if (r < 0 || !s->format) {
     error = std::string("cannot set up the ") + (o.webm ? "WebM" : "MP4") + " file: " + AvError(r);
+    FreeState(*s);
     return false;
   }
   if (!OpenVideoCodec(*s, error) || !OpenAudioCodec(*s, error) || !OpenPicture(*s, error)) {

@@ -74,7 +74,11 @@ extern "C" {
   X(x264_encoder_headers) \
   X(x264_encoder_open) \
   X(x264_param_default_preset) \
-  X(x264_picture_init) \
+  X(x264_picture_init)
+
+// ... and of libvpx, which can be opened before the others (see
+// OpenVpxLibrary).
+#define TEXTSHOW_VPX_CALLS(X) \
   X(vpx_codec_control_) \
   X(vpx_codec_destroy) \
   X(vpx_codec_enc_config_default) \
@@ -91,6 +95,7 @@ namespace textshow {
 namespace video_lib {
 #define TEXTSHOW_VIDEO_CALL_POINTER(name) extern decltype(&::name) name;
 TEXTSHOW_VIDEO_CALLS(TEXTSHOW_VIDEO_CALL_POINTER)
+TEXTSHOW_VPX_CALLS(TEXTSHOW_VIDEO_CALL_POINTER)
 #undef TEXTSHOW_VIDEO_CALL_POINTER
 }  // namespace video_lib
 
@@ -99,5 +104,10 @@ TEXTSHOW_VIDEO_CALLS(TEXTSHOW_VIDEO_CALL_POINTER)
 // one of its functions is missing: then no video can be written, and
 // nothing else is affected.
 bool OpenVideoLibraries(std::string& error);
+
+// Opens libvpx alone (once) and sets its pointers: the VP9 encoder starts
+// before FFmpeg's libraries and all they bring are loaded, which keeps the
+// memory it clears when it starts from adding to theirs (video.cpp).
+bool OpenVpxLibrary(std::string& error);
 
 }  // namespace textshow
