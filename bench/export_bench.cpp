@@ -4,7 +4,8 @@
 // real time, with the target), the wall time and the process's peak memory.
 // Then an hour of show in each format, for the peak memory (at most 100 MB):
 // a picture that changes every 50 ms, and for the page formats a page every
-// 4 s (--advance at each WAIT).
+// 4 s (--advance at each PAUSE: a show that comes back to a WAIT it was
+// paged on from, looking the same, ends the export there).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,8 +107,8 @@ int main() {
   // An hour of show.
   std::ofstream(dir / "TICK.TXT") << "COLOR 15,1\r\nCLS\r\n:TOP\r\nAT 2,2\r\nPRINT \"tick\"\r\nDELAY .05\r\n"
                                      "AT 2,2\r\nPRINT \"tock\"\r\nDELAY .05\r\nGOTO :TOP\r\n";
-  std::ofstream(dir / "PAGES.TXT") << "COLOR 15,1\r\n:P1\r\nCLS\r\nAT 2,2\r\nPRINT \"page\"\r\nWAIT\r\n"
-                                      ":P2\r\nCOLOR 14,4\r\nCLS\r\nAT 12,30\r\nPRINT \"another page\"\r\nWAIT\r\n"
+  std::ofstream(dir / "PAGES.TXT") << "COLOR 15,1\r\n:P1\r\nCLS\r\nAT 2,2\r\nPRINT \"page\"\r\nPAUSE\r\n"
+                                      ":P2\r\nCOLOR 14,4\r\nCLS\r\nAT 12,30\r\nPRINT \"another page\"\r\nPAUSE\r\n"
                                       "GOTO :P1\r\n";
   for (const char* name : {"TICK", "PAGES"})
     Run({TEXTSHOW_BINARY, "pack", (dir / (std::string(name) + ".TXT")).string(), "-o",

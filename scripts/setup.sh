@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake pkg-config gzip libgtest-dev libgmock-dev libcli11-dev console-data
           libncurses-dev libvterm-dev tmux libsdl2-dev xvfb xdotool
-          libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libx264-dev libcairo2-dev ffmpeg poppler-utils
+          libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libx264-dev libvpx-dev libcairo2-dev ffmpeg poppler-utils
           dpkg-dev file man-db groff-base bash-completion zsh fish clang-14 libclang-rt-14-dev time
           libpng-dev ansilove caca-utils emscripten chromium
           libgif-dev gifsicle asciinema bsdutils libx11-dev evilwm)

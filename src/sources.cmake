@@ -50,7 +50,8 @@ set(TEXTSHOW_FRONTENDS_NATIVE_SOURCES
   frontends/export/video.cpp
   frontends/export/video_libraries.cpp
   frontends/export/vp9_repeat.cpp
-  frontends/export/yuv_convert.cpp)
+  frontends/export/yuv_convert.cpp
+  frontends/export/zero_pages.cpp)
 # ... and the web player's (the page's canvas, input and sound).
 set(TEXTSHOW_FRONTENDS_WEB_SOURCES
   frontends/web.cpp)

@@ -81,7 +81,9 @@ PageRun PlayFrom(const std::string& page, const std::string& keys) {
   return run;
 }
 
-std::string Then(const std::string& before, const std::string& key) { return before.empty() ? key : before + "," + key; }
+std::string Then(const std::string& before, const std::string& keys) {
+  return before.empty() ? keys : keys.empty() ? before : before + "," + keys;
+}
 
 // Where a key took the show: the page it waits on next, or kEnds.
 std::string WhereTo(const PageRun& run) { return run.status == 0 ? kEnds : run.lastPage; }
@@ -142,13 +144,25 @@ TEST(DemoPrompts, TheKeysLeadWhereThePromptSays) {
   }
 }
 
-TEST(DemoPrompts, LeftGoesBackToThePageBefore) {
+// The keys a page needs before its WAIT ("" for a page without a case).
+std::string KeysBefore(const std::string& page) {
+  for (const Case& c : kCases)
+    if (page == c.page) return c.before;
+  return "";
+}
+
+// ← plays the page before again, and it looks as it did when the show came
+// to it going forward: every page sets up what it shows itself.
+TEST(DemoPrompts, LeftGoesBackToThePageBeforeAsItWas) {
   for (const Case& c : kCases) {
     std::string before = LabelBefore(c.page);
     if (before.empty()) continue;  // the first page: ← starts it again
-    PageRun run = PlayFrom(c.page, Then(c.before, "Left"));
-    EXPECT_EQ(run.status, 4) << c.page << ": " << run.err;
-    EXPECT_EQ(run.lastPage, before) << c.page;
+    PageRun back = PlayFrom(c.page, Then(Then(c.before, "Left"), KeysBefore(before)));
+    EXPECT_EQ(back.status, 4) << c.page << ": " << back.err;
+    EXPECT_EQ(back.lastPage, before) << c.page;
+    PageRun forward = PlayFrom(before, KeysBefore(before));
+    EXPECT_EQ(back.lastText, forward.lastText) << c.page << " back to " << before;
+    EXPECT_EQ(back.screen, forward.screen) << c.page << " back to " << before;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -204,6 +205,86 @@ TEST(VideoExport, StreamsDurationsAndPictures) {
       int other = (c.picture + 1) % 4;
       EXPECT_GT(Distance(decoded[k], show[other].rgb, 48).mean, 10.0)
           << "frame " << ns[k] << " looks like picture " << other;
+    }
+  }
+}
+
+// The pixels of a cell's rectangle in a picture enlarged by 2.
+std::vector<uint8_t> CellPixels(const std::vector<uint8_t>& rgb, int row, int column) {
+  std::vector<uint8_t> out;
+  const int width = kRasterWidth * 2;
+  for (int y = row * kCellHeight * 2; y < (row + 1) * kCellHeight * 2; ++y) {
+    size_t at = (static_cast<size_t>(y) * width + static_cast<size_t>(column * kCellWidth * 2)) * 3;
+    out.insert(out.end(), rgb.begin() + static_cast<std::ptrdiff_t>(at),
+               rgb.begin() + static_cast<std::ptrdiff_t>(at + kCellWidth * 2 * 3));
+  }
+  return out;
+}
+
+// Pictures that change in a few cells only: the encoders are told which
+// blocks changed and skip the others, so each frame must show every cell
+// as it is at that time, the changed ones and the ones left alone (cells at
+// the picture's corners, one across a 16-pixel block edge, one changed back).
+TEST(VideoExport, PicturesChangedInAFewCellsShowEveryCell) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  struct Cell {
+    int row, column;
+  };
+  // Column 40 starts at pixel 720, a block edge; column 3 (pixel 54) lies
+  // across one.
+  const Cell cells[] = {{0, 0}, {24, 79}, {12, 40}, {7, 3}};
+  struct Step {
+    const char* name;
+    std::vector<int> changed;  // the cells of `cells` shown changed from here on
+  };
+  const Step steps[] = {
+      {"the page", {}},         {"the top left cell", {0}},         {"the bottom right cell too", {0, 1}},
+      {"a cell at a block edge too", {0, 1, 2}}, {"a cell across a block edge too", {0, 1, 2, 3}},
+      {"the first two back", {2, 3}},            {"the page again", {}},
+  };
+  const Frame page = TextPage(2);
+  auto pictureOf = [&](const std::vector<int>& changed) {
+    Frame f = page;
+    for (int i : changed)
+      f.cells[static_cast<size_t>(cells[i].row * kFrameColumns + cells[i].column)] = static_cast<uint16_t>(0x4E00 | 'X');
+    return Enlarge(RasterizeFrame(f, {}), 2);
+  };
+  const std::vector<uint8_t> plain = pictureOf({}), marked = pictureOf({0, 1, 2, 3});
+  TempDir dir;
+  for (const Format& f : {kFormats[0], kFormats[1]}) {
+    SCOPED_TRACE(f.name);
+    std::filesystem::path file = dir.path / (std::string("cells.") + (f.webm ? "webm" : "mp4"));
+    VideoOptions o = Options(f, file, 4);  // near lossless: what is left is the colour conversion
+    std::string error;
+    {
+      VideoEncoder v;
+      ASSERT_TRUE(VideoOpen(v, o, error)) << error;
+      for (size_t i = 0; i < std::size(steps); ++i) {
+        std::vector<uint8_t> rgb = pictureOf(steps[i].changed);
+        ASSERT_TRUE(VideoPicture(v, rgb.data(), static_cast<int64_t>(i) * 200 * kMs, error)) << error;
+      }
+      ASSERT_TRUE(VideoClose(v, static_cast<int64_t>(std::size(steps)) * 200 * kMs, error)) << error;
+    }
+    // The middle frame of each step's 200 ms.
+    std::vector<int> ns;
+    for (size_t i = 0; i < std::size(steps); ++i) ns.push_back(static_cast<int>(i * 200 + 100) * f.fps / 1000);
+    std::vector<std::vector<uint8_t>> decoded = DecodedFrames(file, ns, plain.size());
+    ASSERT_EQ(decoded.size(), ns.size());
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& step = steps[i];
+      EXPECT_LT(Distance(decoded[i], pictureOf(step.changed), 48).mean, 2.0) << step.name;
+      for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
+        bool isChanged = std::find(step.changed.begin(), step.changed.end(), c) != step.changed.end();
+        std::vector<uint8_t> got = CellPixels(decoded[i], cells[c].row, cells[c].column);
+        std::vector<uint8_t> want = CellPixels(isChanged ? marked : plain, cells[c].row, cells[c].column);
+        std::vector<uint8_t> other = CellPixels(isChanged ? plain : marked, cells[c].row, cells[c].column);
+        auto near = Distance(got, want, 48);
+        EXPECT_LT(near.mean, 6.0) << step.name << ": cell " << cells[c].row + 1 << "," << cells[c].column + 1;
+        EXPECT_LT(near.farShare, 0.02) << step.name << ": cell " << cells[c].row + 1 << "," << cells[c].column + 1;
+        EXPECT_GT(Distance(got, other, 48).mean, 3 * near.mean + 10)
+            << step.name << ": cell " << cells[c].row + 1 << "," << cells[c].column + 1 << " shows "
+            << (isChanged ? "the page" : "the X");
+      }
     }
   }
 }

@@ -218,7 +218,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       ->check(CLI::Range(1, 240))
       ->type_name("N");
   int crf = -1;
-  app.add_option("--crf", crf, "the video's constant quality: x264's quantizer for MP4 (0-51), VP9's constant quality for WebM (0-63)")
+  app.add_option("--crf", crf, "the video's constant quality: x264's rate factor for MP4 (0-51), VP9's constant quality for WebM (0-63)")
       ->check(CLI::Range(0, 63))
       ->type_name("N");
   app.add_option("--fps-cap", x.fpsCap, "at most N frames a second (GIF, default 50)")

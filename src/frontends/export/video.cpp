@@ -1,9 +1,10 @@
-// The video encoder: x264 and FFmpeg's aac (MP4) or FFmpeg's libvpx-vp9 and
-// libopus (WebM) behind the four calls of video.h, FFmpeg's muxers writing
-// the file. x264 is driven directly, so that it is told which macroblocks
-// did not change since the picture before (it skips them at once instead
-// of searching them). Each new picture is converted to YUV 4:2:0 (BT.709,
-// limited range) and encoded once; a frame
+// The video encoder: x264 and FFmpeg's aac (MP4) or libvpx's VP9 and
+// FFmpeg's libopus (WebM) behind the four calls of video.h, FFmpeg's muxers
+// writing the file. x264 and libvpx are driven directly, so that they are
+// told which 16 x 16 blocks did not change since the picture before (x264
+// skips them at once instead of searching them; libvpx's active map codes
+// them as skipped without looking at them). Each new picture is converted
+// to YUV 4:2:0 (BT.709, limited range) and encoded once; a frame
 // that repeats the picture before is written without the encoder, as a
 // few bytes that show the decoded picture again (h264_repeat.h,
 // vp9_repeat.h), so still pages cost almost nothing. The encoders run
@@ -21,6 +22,7 @@
 #include "frontends/export/video_libraries.h"
 #include "frontends/export/vp9_repeat.h"
 #include "frontends/export/yuv_convert.h"
+#include "frontends/export/zero_pages.h"
 
 
 namespace textshow {
@@ -28,13 +30,18 @@ namespace textshow {
 struct VideoState {
   VideoOptions options;
   AVFormatContext* format = nullptr;
-  AVCodecContext* video = nullptr;  // VP9 (WebM)
   x264_t* x264 = nullptr;          // H.264 (MP4)
+  vpx_codec_ctx_t vpx{};           // VP9 (WebM)
+  bool vpxOpen = false;
+  // The memory mappings before libvpx started, until its first picture
+  // (see OpenVp9).
+  std::optional<AnonymousMappings> beforeVpx;
   AVRational videoTimeBase{1, 60};
   int gop = 600;
-  // The 16 x 16 blocks that changed since the picture x264 was given last.
+  // The 16 x 16 blocks that changed since the picture the encoder was given last.
   int blocksWide = 0, blocksHigh = 0;
   std::vector<uint8_t> changedBlocks;
+  std::vector<uint8_t> activeMap;  // libvpx's copy of it for one picture
   AVCodecContext* audio = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
@@ -65,10 +72,13 @@ namespace {
 constexpr size_t kAudioChunk = 4800;
 
 // The encoders' default quality where --crf is not given: x264's own
-// default rate factor (as a constant quantizer), and the constant quality
-// commonly advised for VP9 at this size.
+// default rate factor, and the constant quality commonly advised for VP9
+// at this size.
 constexpr int kDefaultCrfH264 = 23;
 constexpr int kDefaultCrfVp9 = 31;
+
+// The smallest memory mapping looked at for zero pages (zero_pages.h).
+constexpr size_t kZeroPagesAtLeast = size_t{1} << 20;
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -124,7 +134,6 @@ bool WritePackets(VideoState& s, AVCodecContext* codec, AVStream* stream) {
     int r = video_lib::avcodec_receive_packet(codec, s.packet);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return !FileFailed(s);
     if (r < 0) return Fail(s, std::string("encoding failed: ") + AvError(r));
-    if (codec == s.video && !FollowVideoPacket(s, s.packet)) return false;
     video_lib::av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
     s.packet->stream_index = stream->index;
     r = video_lib::av_interleaved_write_frame(s.format, s.packet);
@@ -140,24 +149,30 @@ bool Encode(VideoState& s, AVCodecContext* codec, AVStream* stream, AVFrame* fra
   return WritePackets(s, codec, stream);
 }
 
-// Hands x264's output for one picture (its NAL units, one after the
-// other) to the muxer as a packet.
-bool WriteH264(VideoState& s, const x264_nal_t* nals, int count, int bytes, const x264_picture_t& out) {
-  if (bytes <= 0 || count <= 0) return true;
+// Hands one picture that came out of the video encoder to the muxer as a
+// packet (its frame numbers: pts, dts).
+bool WriteVideoPacket(VideoState& s, const uint8_t* data, size_t bytes, int64_t pts, int64_t dts, bool key) {
   video_lib::av_packet_unref(s.packet);
-  int r = video_lib::av_new_packet(s.packet, bytes);
+  int r = video_lib::av_new_packet(s.packet, static_cast<int>(bytes));
   if (r < 0) return Fail(s, "out of memory for video: " + AvError(r));
-  std::memcpy(s.packet->data, nals[0].p_payload, static_cast<size_t>(bytes));
-  s.packet->pts = out.i_pts;
-  s.packet->dts = out.i_dts;
+  std::memcpy(s.packet->data, data, bytes);
+  s.packet->pts = pts;
+  s.packet->dts = dts;
   s.packet->duration = 1;
-  if (out.b_keyframe) s.packet->flags |= AV_PKT_FLAG_KEY;
+  if (key) s.packet->flags |= AV_PKT_FLAG_KEY;
   if (!FollowVideoPacket(s, s.packet)) return false;
   video_lib::av_packet_rescale_ts(s.packet, s.videoTimeBase, s.videoStream->time_base);
   s.packet->stream_index = s.videoStream->index;
   r = video_lib::av_interleaved_write_frame(s.format, s.packet);
   if (r < 0) return Fail(s, "cannot write " + s.options.path + ": " + AvError(r));
   return !FileFailed(s);
+}
+
+// Hands x264's output for one picture (its NAL units, one after the
+// other) to the muxer.
+bool WriteH264(VideoState& s, const x264_nal_t* nals, int count, int bytes, const x264_picture_t& out) {
+  if (bytes <= 0 || count <= 0) return true;
+  return WriteVideoPacket(s, nals[0].p_payload, static_cast<size_t>(bytes), out.i_pts, out.i_dts, out.b_keyframe != 0);
 }
 
 // Encodes the current picture as frame `frame` (an IDR picture when key),
@@ -201,6 +216,61 @@ bool FlushH264(VideoState& s) {
   return true;
 }
 
+std::string VpxError(vpx_codec_ctx_t& c) {
+  const char* detail = video_lib::vpx_codec_error_detail(&c);
+  return std::string(video_lib::vpx_codec_error(&c)) + (detail ? std::string(" (") + detail + ")" : "");
+}
+
+// Hands every frame libvpx has ready to the muxer.
+bool WriteVp9Packets(VideoState& s) {
+  vpx_codec_iter_t iter = nullptr;
+  while (const vpx_codec_cx_pkt_t* p = video_lib::vpx_codec_get_cx_data(&s.vpx, &iter)) {
+    if (p->kind != VPX_CODEC_CX_FRAME_PKT) continue;
+    if (!WriteVideoPacket(s, static_cast<const uint8_t*>(p->data.frame.buf), p->data.frame.sz, p->data.frame.pts,
+                          p->data.frame.pts, (p->data.frame.flags & VPX_FRAME_IS_KEY) != 0))
+      return false;
+  }
+  return true;
+}
+
+// Encodes the current picture as frame `frame` (a key frame when key), the
+// blocks that are the same as in the picture before marked inactive: libvpx
+// codes them as skipped, copied from the picture before, without a look at
+// them (a key frame codes every block).
+bool EncodeVp9(VideoState& s, int64_t frame, bool key) {
+  if (!key) {
+    for (size_t i = 0; i < s.changedBlocks.size(); ++i) s.activeMap[i] = s.changedBlocks[i] ? 1 : 0;
+    vpx_active_map_t map{s.activeMap.data(), static_cast<unsigned>(s.blocksHigh), static_cast<unsigned>(s.blocksWide)};
+    if (video_lib::vpx_codec_control_(&s.vpx, VP8E_SET_ACTIVEMAP, &map) != VPX_CODEC_OK)
+      return Fail(s, "the VP9 encoder refused the map of changed blocks: " + VpxError(s.vpx));
+  }
+  std::fill(s.changedBlocks.begin(), s.changedBlocks.end(), 0);
+  vpx_image_t image;
+  if (!video_lib::vpx_img_wrap(&image, VPX_IMG_FMT_I420, static_cast<unsigned>(s.options.width),
+                    static_cast<unsigned>(s.options.height), 1, s.picture->data[0]))
+    return Fail(s, "encoding failed: libvpx took no picture");
+  for (int p = 0; p < 3; ++p) {
+    image.planes[p] = s.picture->data[p];
+    image.stride[p] = s.picture->linesize[p];
+  }
+  image.cs = VPX_CS_BT_709;
+  image.range = VPX_CR_STUDIO_RANGE;
+  if (video_lib::vpx_codec_encode(&s.vpx, &image, frame, 1, key ? VPX_EFLAG_FORCE_KF : 0, VPX_DL_REALTIME) != VPX_CODEC_OK)
+    return Fail(s, "encoding failed: " + VpxError(s.vpx));
+  if (s.beforeVpx) {
+    DropNewZeroPages(*s.beforeVpx, kZeroPagesAtLeast);
+    s.beforeVpx.reset();
+  }
+  return WriteVp9Packets(s);
+}
+
+// Takes the frames libvpx still holds.
+bool FlushVp9(VideoState& s) {
+  if (video_lib::vpx_codec_encode(&s.vpx, nullptr, 0, 1, 0, VPX_DL_REALTIME) != VPX_CODEC_OK)
+    return Fail(s, "encoding failed: " + VpxError(s.vpx));
+  return WriteVp9Packets(s);
+}
+
 // Whether the next frame can repeat the one before without the encoder:
 // the encoder has given out every frame it was sent, and the stream so far
 // tells how to show its last picture again.
@@ -242,7 +312,7 @@ bool WriteFramesUntil(VideoState& s, int64_t until) {
     if (key) s.lastKeyFrame = frame;
     ++s.framesSent;
     s.pictureEncoded = true;
-    if (!(s.x264 ? EncodeH264(s, frame, key) : Encode(s, s.video, s.videoStream, s.picture))) return false;
+    if (!(s.x264 ? EncodeH264(s, frame, key) : EncodeVp9(s, frame, key))) return false;
   }
   return true;
 }
@@ -297,14 +367,6 @@ const AVCodec* FindEncoder(const char* name, const char* what, std::string& erro
   return c;
 }
 
-// Sets a private option of an encoder; false with the error when FFmpeg
-// refuses it.
-bool SetOption(AVCodecContext* c, const char* name, const std::string& value, std::string& error) {
-  int r = video_lib::av_opt_set(c->priv_data, name, value.c_str(), 0);
-  if (r < 0) error = std::string("the encoder refused ") + name + "=" + value + ": " + AvError(r);
-  return r >= 0;
-}
-
 // The video stream of the file, as the encoder's settings describe it.
 AVStream* AddVideoStream(VideoState& s, std::string& error) {
   AVStream* stream = video_lib::avformat_new_stream(s.format, nullptr);
@@ -349,15 +411,12 @@ bool OpenH264(VideoState& s, std::string& error) {
   p.rc.i_lookahead = 0;
   p.i_sync_lookahead = 0;
   p.rc.b_mb_tree = 0;
-  // A constant quantizer (--crf's number; key frames a little finer, as
-  // x264 does): x264 skips an unchanged macroblock at once only where its
-  // reference was coded no coarser, which a quantizer that follows each
-  // picture's complexity would often forbid; and it spares x264's look at
-  // every picture at half size that a constant rate factor needs. The
-  // demo's tour comes out a quarter larger than at x264's CRF 23 (19.6 MB
-  // against 15.5 MB), its pictures no coarser.
-  p.rc.i_rc_method = X264_RC_CQP;
-  p.rc.i_qp_constant = o.crf.value_or(kDefaultCrfH264);
+  // A constant rate factor, --crf's number, without lookahead or macroblock
+  // tree (each picture's quantizer from its own complexity). A constant
+  // quantizer was a fifth faster (the demo's tour 39 x real time against 32
+  // x), its files a quarter larger (20.1 MB against 16.1 MB).
+  p.rc.i_rc_method = X264_RC_CRF;
+  p.rc.f_rf_constant = static_cast<float>(o.crf.value_or(kDefaultCrfH264));
   p.analyse.b_mb_info = 1;
   p.b_repeat_headers = 0;  // the parameter sets go in the file's header
   p.b_annexb = 1;
@@ -393,47 +452,93 @@ bool OpenH264(VideoState& s, std::string& error) {
   if (!par->extradata) return error = "out of memory", false;
   std::memcpy(par->extradata, headers.data(), headers.size());
   par->extradata_size = static_cast<int>(headers.size());
-  s.blocksWide = (o.width + 15) / 16;
-  s.blocksHigh = (o.height + 15) / 16;
-  s.changedBlocks.assign(static_cast<size_t>(s.blocksWide) * static_cast<size_t>(s.blocksHigh), 1);
   return true;
 }
 
-// Sets up the video encoder for the options: x264 for MP4, or VP9 in its
-// real-time mode at constant quality.
-bool OpenVideoCodec(VideoState& s, std::string& error) {
+// Starts libvpx's VP9 encoder in its real-time mode at constant quality,
+// tuned for screen content, on one thread, each picture out as soon as it
+// goes in (no frames held back, no hidden alt-ref frames: the repeats of
+// vp9_repeat.h need every frame shown). Only libvpx is needed for it.
+bool StartVp9(VideoState& s, std::string& error) {
+  const VideoOptions& o = s.options;
+  vpx_codec_iface_t* iface = video_lib::vpx_codec_vp9_cx();
+  vpx_codec_enc_cfg_t cfg;
+  if (video_lib::vpx_codec_enc_config_default(iface, &cfg, 0) != VPX_CODEC_OK) return error = "libvpx has no VP9 encoder", false;
+  cfg.g_w = static_cast<unsigned>(o.width);
+  cfg.g_h = static_cast<unsigned>(o.height);
+  cfg.g_timebase = vpx_rational{1, o.fps};
+  cfg.g_threads = 1;
+  cfg.g_pass = VPX_RC_ONE_PASS;
+  cfg.g_lag_in_frames = 0;
+  cfg.g_error_resilient = 0;
+  cfg.rc_end_usage = VPX_Q;
+  cfg.rc_min_quantizer = 0;
+  cfg.rc_max_quantizer = 63;
+  cfg.rc_dropframe_thresh = 0;
+  // Key frames come every gop frames from WriteFramesUntil.
+  cfg.kf_mode = VPX_KF_DISABLED;
+  cfg.kf_min_dist = cfg.kf_max_dist = static_cast<unsigned>(s.gop);
+  // libvpx clears a token buffer for the worst picture when it starts (55
+  // MB at 1440 x 800), and frame buffers for uses this encoding never has
+  // (alt-ref, scaled sources) with its first picture: what stays zero is
+  // given back to the system after each, until it is used.
+  s.beforeVpx = ReadAnonymousMappings();
+  if (video_lib::vpx_codec_enc_init_ver(&s.vpx, iface, &cfg, 0, VPX_ENCODER_ABI_VERSION) != VPX_CODEC_OK)
+    return error = "cannot start the VP9 encoder: " + VpxError(s.vpx), false;
+  s.vpxOpen = true;
+  DropNewZeroPages(*s.beforeVpx, kZeroPagesAtLeast);
+  const std::pair<int, int> controls[] = {
+      {VP8E_SET_CPUUSED, 8},
+      {VP8E_SET_CQ_LEVEL, o.crf.value_or(kDefaultCrfVp9)},
+      {VP9E_SET_TUNE_CONTENT, VP9E_CONTENT_SCREEN},
+      {VP8E_SET_ENABLEAUTOALTREF, 0},
+      {VP9E_SET_AQ_MODE, 0},
+      {VP9E_SET_TILE_COLUMNS, 0},
+      {VP9E_SET_ROW_MT, 0},
+      {VP9E_SET_COLOR_SPACE, VPX_CS_BT_709},
+      {VP9E_SET_COLOR_RANGE, VPX_CR_STUDIO_RANGE},
+  };
+  for (const auto& [id, value] : controls)
+    if (video_lib::vpx_codec_control_(&s.vpx, id, value) != VPX_CODEC_OK)
+      return error = "the VP9 encoder refused a setting: " + VpxError(s.vpx), false;
+  s.activeMap.assign(static_cast<size_t>(s.blocksWide) * static_cast<size_t>(s.blocksHigh), 1);
+  return true;
+}
+
+// The WebM file's video stream, as StartVp9 set up the encoder.
+bool AddVp9Stream(VideoState& s, std::string& error) {
+  const VideoOptions& o = s.options;
+  s.videoStream = AddVideoStream(s, error);
+  if (!s.videoStream) return false;
+  AVCodecParameters* par = s.videoStream->codecpar;
+  par->codec_type = AVMEDIA_TYPE_VIDEO;
+  par->codec_id = AV_CODEC_ID_VP9;
+  par->profile = FF_PROFILE_VP9_0;
+  par->width = o.width;
+  par->height = o.height;
+  par->format = AV_PIX_FMT_YUV420P;
+  par->field_order = AV_FIELD_PROGRESSIVE;
+  par->color_range = AVCOL_RANGE_MPEG;
+  par->color_space = AVCOL_SPC_BT709;
+  par->color_primaries = AVCOL_PRI_BT709;
+  par->color_trc = AVCOL_TRC_BT709;
+  return true;
+}
+
+// The video's timing and the map of changed blocks that both encoders are given.
+void SetUpFrames(VideoState& s) {
   const VideoOptions& o = s.options;
   s.videoTimeBase = AVRational{1, o.fps};
   s.gop = o.fps * 10;  // a key frame every 10 s: seeking stays quick, still pages stay small
-  if (!o.webm) return OpenH264(s, error);
-  const AVCodec* codec = FindEncoder("libvpx-vp9", "VP9", error);
-  if (!codec) return false;
-  AVCodecContext* c = s.video = video_lib::avcodec_alloc_context3(codec);
-  if (!c) return error = "out of memory", false;
-  c->width = o.width;
-  c->height = o.height;
-  c->time_base = s.videoTimeBase;
-  c->framerate = AVRational{o.fps, 1};
-  c->pix_fmt = AV_PIX_FMT_YUV420P;
-  c->gop_size = s.gop;
-  c->thread_count = 1;
-  c->color_range = AVCOL_RANGE_MPEG;
-  c->colorspace = AVCOL_SPC_BT709;
-  c->color_primaries = AVCOL_PRI_BT709;
-  c->color_trc = AVCOL_TRC_BT709;
-  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  c->bit_rate = 0;  // with crf: constant quality
-  if (!SetOption(c, "crf", std::to_string(o.crf.value_or(kDefaultCrfVp9)), error) ||
-      !SetOption(c, "deadline", "realtime", error) || !SetOption(c, "cpu-used", "8", error) ||
-      !SetOption(c, "lag-in-frames", "0", error))
-    return false;
-  int r = video_lib::avcodec_open2(c, codec, nullptr);
-  if (r < 0) return error = std::string("cannot start the ") + codec->name + " encoder: " + AvError(r), false;
-  s.videoStream = AddVideoStream(s, error);
-  if (!s.videoStream) return false;
-  r = video_lib::avcodec_parameters_from_context(s.videoStream->codecpar, c);
-  if (r < 0) return error = "cannot set up the video stream: " + AvError(r), false;
-  return true;
+  s.blocksWide = (o.width + 15) / 16;
+  s.blocksHigh = (o.height + 15) / 16;
+  s.changedBlocks.assign(static_cast<size_t>(s.blocksWide) * static_cast<size_t>(s.blocksHigh), 1);
+}
+
+// Sets up the video encoder and its stream: x264 for MP4; for WebM the VP9
+// encoder has started already (StartVp9).
+bool OpenVideoCodec(VideoState& s, std::string& error) {
+  return s.options.webm ? AddVp9Stream(s, error) : OpenH264(s, error);
 }
 
 // Sets up the audio encoder (mono, at the input's rate where the codec
@@ -523,20 +628,24 @@ std::string CheckOptions(const VideoOptions& o) {
   return "";
 }
 
+// Frees what was set up; FFmpeg's functions are called only for what they
+// made (the VP9 encoder may have started before FFmpeg's libraries were
+// opened, or without them).
 void FreeState(VideoState& s) {
   if (s.format) {
     if (s.format->pb) video_lib::avio_closep(&s.format->pb);
     video_lib::avformat_free_context(s.format);
     s.format = nullptr;
   }
-  video_lib::avcodec_free_context(&s.video);
+  if (s.vpxOpen) video_lib::vpx_codec_destroy(&s.vpx);
+  s.vpxOpen = false;
   if (s.x264) video_lib::x264_encoder_close(s.x264);
   s.x264 = nullptr;
-  video_lib::avcodec_free_context(&s.audio);
-  video_lib::swr_free(&s.resampler);
-  video_lib::av_frame_free(&s.picture);
-  video_lib::av_frame_free(&s.sound);
-  video_lib::av_packet_free(&s.packet);
+  if (s.audio) video_lib::avcodec_free_context(&s.audio);
+  if (s.resampler) video_lib::swr_free(&s.resampler);
+  if (s.picture) video_lib::av_frame_free(&s.picture);
+  if (s.sound) video_lib::av_frame_free(&s.sound);
+  if (s.packet) video_lib::av_packet_free(&s.packet);
 }
 
 }  // namespace
@@ -558,18 +667,30 @@ bool VideoOpen(VideoEncoder& v, const VideoOptions& o, std::string& error) {
   v.state.reset();
   error = CheckOptions(o);
   if (!error.empty()) return false;
-  if (!OpenVideoLibraries(error)) return false;
+  auto s = std::make_unique<VideoState>();
+  s->options = o;
+  SetUpFrames(*s);
+  // The VP9 encoder starts before FFmpeg's libraries are loaded, so that the
+  // memory it clears when it starts (see StartVp9) and gives back comes on
+  // top of less: the process's peak is lower by their size.
+  if (o.webm && !(OpenVpxLibrary(error) && StartVp9(*s, error))) {
+    FreeState(*s);
+    return false;
+  }
+  if (!OpenVideoLibraries(error)) {
+    FreeState(*s);
+    return false;
+  }
   // FFmpeg's notes (encoder statistics, the second pass of the MP4 muxer)
   // would mix with export's progress line; its errors still show.
   video_lib::av_log_set_level(AV_LOG_ERROR);
-  auto s = std::make_unique<VideoState>();
-  s->options = o;
   // "file:" keeps the name a file name: without it FFmpeg would take names
   // such as "pipe:1" or "http://..." as other protocols.
   std::string url = "file:" + o.path;
   int r = video_lib::avformat_alloc_output_context2(&s->format, nullptr, o.webm ? "webm" : "mp4", url.c_str());
   if (r < 0 || !s->format) {
     error = std::string("cannot set up the ") + (o.webm ? "WebM" : "MP4") + " file: " + AvError(r);
+    FreeState(*s);
     return false;
   }
   if (!OpenVideoCodec(*s, error) || !OpenAudioCodec(*s, error) || !OpenPicture(*s, error)) {
@@ -637,7 +758,7 @@ bool VideoClose(VideoEncoder& v, int64_t endNs, std::string& error) {
   if (ok) {
     // The last picture lasts until the end; a video has at least one frame.
     ok = WriteFramesUntil(s, std::max<int64_t>(1, VideoFrameAt(endNs, s.options.fps))) &&
-         (s.x264 ? FlushH264(s) : Encode(s, s.video, s.videoStream, nullptr));
+         (s.x264 ? FlushH264(s) : FlushVp9(s));
   }
   if (ok) {
     // The sound ends with the pictures: at endNs, or at the end of the one

@@ -1,5 +1,5 @@
 // The libraries of the video encoder (FFmpeg's util, resampling, codec
-// and format libraries, and libx264), opened when the first video is
+// and format libraries, libx264 and libvpx), opened when the first video is
 // exported instead of when textshow starts. Linked into the program they
 // would be loaded by every run: with the hundred and more libraries they
 // bring, the dynamic loader alone took about 20 ms, longer than a headless
@@ -10,6 +10,8 @@
 #include <string>
 
 extern "C" {
+#include <vpx/vp8cx.h>
+#include <vpx/vpx_encoder.h>
 #include <x264.h>
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -74,11 +76,26 @@ extern "C" {
   X(x264_param_default_preset) \
   X(x264_picture_init)
 
+// ... and of libvpx, which can be opened before the others (see
+// OpenVpxLibrary).
+#define TEXTSHOW_VPX_CALLS(X) \
+  X(vpx_codec_control_) \
+  X(vpx_codec_destroy) \
+  X(vpx_codec_enc_config_default) \
+  X(vpx_codec_enc_init_ver) \
+  X(vpx_codec_encode) \
+  X(vpx_codec_error) \
+  X(vpx_codec_error_detail) \
+  X(vpx_codec_get_cx_data) \
+  X(vpx_codec_vp9_cx) \
+  X(vpx_img_wrap)
+
 namespace textshow {
 
 namespace video_lib {
 #define TEXTSHOW_VIDEO_CALL_POINTER(name) extern decltype(&::name) name;
 TEXTSHOW_VIDEO_CALLS(TEXTSHOW_VIDEO_CALL_POINTER)
+TEXTSHOW_VPX_CALLS(TEXTSHOW_VIDEO_CALL_POINTER)
 #undef TEXTSHOW_VIDEO_CALL_POINTER
 }  // namespace video_lib
 
@@ -87,5 +104,10 @@ TEXTSHOW_VIDEO_CALLS(TEXTSHOW_VIDEO_CALL_POINTER)
 // one of its functions is missing: then no video can be written, and
 // nothing else is affected.
 bool OpenVideoLibraries(std::string& error);
+
+// Opens libvpx alone (once) and sets its pointers: the VP9 encoder starts
+// before FFmpeg's libraries and all they bring are loaded, which keeps the
+// memory it clears when it starts from adding to theirs (video.cpp).
+bool OpenVpxLibrary(std::string& error);
 
 }  // namespace textshow
