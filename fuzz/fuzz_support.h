@@ -1,6 +1,5 @@
-// What the fuzz targets share: the demo's files as the folder beside a
-// fuzzed show, the caps that keep one run short, and a capped headless run
-// of a script.
+// What the fuzz targets share: the caps that keep one run short, and a
+// capped headless run of a script with a folder beside it.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/demo.h"
 #include "app/show_setup.h"
+#include "fuzz_files.h"
 
 namespace textshow::fuzz {
 
@@ -20,13 +19,6 @@ namespace textshow::fuzz {
 inline constexpr int64_t kMaxVirtualMs = 500;
 inline constexpr uint64_t kMaxLines = 200;
 inline constexpr uint64_t kMaxLinesWithoutTime = 100;
-
-// The demo's screens, library, sounds and music as a folder in memory,
-// made once for the whole fuzzing run.
-inline std::shared_ptr<const std::vector<MemoryFile>> DemoFolder() {
-  static const auto folder = std::make_shared<const std::vector<MemoryFile>>(DemoMemoryFiles());
-  return folder;
-}
 
 // Whether a script may make a sound: it holds a word that runs a sound
 // command (SOUND, PLAY, XPLAY, SBPLAY, TYPE, STYPE), BPRNT (a banner too
@@ -44,19 +36,37 @@ inline bool MayPlaySound(const std::vector<uint8_t>& script) {
   return false;
 }
 
+// How a fuzzed show is played besides its script and folder.
+struct PlayChoices {
+  std::string keys;          // a --keys list; one that cannot be read counts as none
+  bool audio = false;        // render the sound, as for a WAV file, and drop it
+  bool disk = false;         // the folder on disk (DiskFolder), with --safe
+  bool mono = false;         // --mono
+  bool noMouse = false;      // --no-mouse
+  bool noSoundCard = false;  // --no-sound-card
+  std::string start;         // --start LABEL
+};
+
 // Plays a carrier (or a bare script) headless from memory with the folder
-// beside it and the keys, under the caps; the exit status. Keys that are
-// not a valid --keys list count as none. Nothing is written anywhere: with
-// audio, the sound is rendered as for a WAV file, and the samples dropped.
+// beside it (or its copy on disk), under the caps; the exit status.
+// Nothing is written anywhere.
 inline int PlayCapped(std::vector<uint8_t> carrier, bool bareScript,
-                      std::shared_ptr<const std::vector<MemoryFile>> folder, const std::string& keys,
-                      bool audio = false) {
+                      std::shared_ptr<const std::vector<MemoryFile>> folder, const PlayChoices& c) {
   PlayOptions o;
   o.carrier = "SHOW.EXE";
+  if (c.disk && !DiskFolder().empty()) {
+    o.carrier = DiskFolder() + "/SHOW.EXE";
+    o.safe = true;
+  } else {
+    o.memoryFiles = std::move(folder);
+  }
   o.bareScript = bareScript;
   o.carrierBytes = std::move(carrier);
-  o.memoryFiles = std::move(folder);
-  o.keys = keys;
+  o.keys = c.keys;
+  o.mono = c.mono;
+  o.noMouse = c.noMouse;
+  o.noSoundCard = c.noSoundCard;
+  o.start = c.start;
   o.seed = 1;
   o.stopAfterMs = kMaxVirtualMs;
   o.maxLines = kMaxLines;
@@ -64,7 +74,7 @@ inline int PlayCapped(std::vector<uint8_t> carrier, bool bareScript,
   // A writer with no file: it takes the samples and writes nothing.
   WavWriter sink;
   HeadlessOutputs outputs;
-  if (audio) outputs.wav = &sink;
+  if (c.audio) outputs.wav = &sink;
   auto show = std::make_unique<Show>();
   std::string error;
   if (!SetUpHeadlessShow(*show, o, outputs, error)) {

@@ -21,6 +21,7 @@
 #include "authoring/screen_file.h"
 #include "authoring/screen_picture.h"
 #include "authoring/voc_writer.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -87,27 +88,22 @@ Bytes Join(const Bytes& a, const Bytes& b) {
   return out;
 }
 
-// A VOC file built block by block: the header, then each block (type, 24-bit
-// length, body), then the end block.
-Bytes VocWithBlocks(const std::vector<std::pair<uint8_t, Bytes>>& blocks) {
-  Bytes out = textshow::VocFileBytes(textshow::VocTimeConstant(11025), textshow::VocPacking::Pcm8, {});
-  out.resize(26);  // the header alone
-  for (const auto& [type, body] : blocks) {
-    out.push_back(type);
-    out.push_back(static_cast<uint8_t>(body.size()));
-    out.push_back(static_cast<uint8_t>(body.size() >> 8));
-    out.push_back(static_cast<uint8_t>(body.size() >> 16));
-    out.insert(out.end(), body.begin(), body.end());
-  }
-  out.push_back(0);
-  return out;
-}
+using textshow::fuzz::Pattern;
+using textshow::fuzz::VocWithBlocks;
 
-textshow::ScreenArt Pattern(int top, int left, int bottom, int right) {
-  textshow::ScreenArt art{top, left, bottom, right, {}};
-  for (int i = 0; i < art.Rows() * art.Columns(); ++i)
-    art.cells.push_back({static_cast<uint8_t>('A' + i % 26), static_cast<uint8_t>(0x10 + i % 0x70)});
-  return art;
+// An input of the whole-show target: the script's lines, the --keys list,
+// the choices byte (bit 0 the folder on disk with --safe, 1 --mono, 2
+// --no-mouse, 3 --no-sound-card) and the --start label.
+Bytes ShowInput(const std::vector<std::string>& lines, const std::string& keys, uint8_t choices = 0,
+                const std::string& start = "") {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  s += '\0';
+  s += keys;
+  s += '\0';
+  s += static_cast<char>(choices);
+  s += start;
+  return Of(s);
 }
 
 // An input of the export targets: the format, the picture, pace and
@@ -206,6 +202,59 @@ int main(int argc, char** argv) {
     std::ifstream in(e.path(), std::ios::binary);
     show.Write(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   }
+  // The mouse: pages turned by its buttons, with the driver and without.
+  std::vector<std::string> mousePages = {"MOUSE ON", "AT 2,2", ":P1", "PRINT \"one\"", "WAIT", ":P2", "PRINT \"two\"",
+                                         "WAIT", ":P3", "MOUSE OFF", "WAIT", "MOUSE ON", "PAUSE 2", "WAIT"};
+  std::string clicks = "MouseRight,MouseRight,MouseLeft,MouseMiddle,@300:MouseLeft,MouseRight,Esc";
+  show.Write(ShowInput(mousePages, clicks));
+  show.Write(ShowInput(mousePages, clicks, 4));
+  // Every key name at the waits, and keys given a time that arrive while
+  // the show delays, sleeps, pauses or types.
+  show.Write(ShowInput({":A", "WAIT", ":B", "PAUSE 1", "WAIT", ":C", "INPUT", "IF 1 GOTO :A", "IF x GOTO :B", "GOTO :A"},
+                       "Space,Tab,Backspace,Comma,Up,Down,Left,Right,PgUp,PgDn,Home,End,Ins,Del,F1,F2,F3,F4,F5,F6,F7,"
+                       "F8,F9,F10,x,1,Enter,Esc"));
+  show.Write(ShowInput({"AT 2,2", "DELAY 300", "PRINT \"after\"", "SLEEP 1", "PAUSE 1", "TYPE \"typing on\"", "WAIT"},
+                       "@20:a,@40:Right,@120:Esc"));
+  show.Write(ShowInput({"AT 2,2", "DOLOOP", "PRINT \"round\"", "DELAY 50", "LOOP 20", "STOP"}, "@100:Esc"));
+  // DOS files, in memory and on disk (with --safe): case, the 8.3 cut, the
+  // drive and the root, wildcards, a subfolder, names leading out of the
+  // folder, files of the wrong kind, missing files and bad names.
+  std::vector<std::vector<std::string>> fileScripts = {
+      {"LOAD lower.scr 1", "LOAD LOWER.SCR 1", "LOAD SHORT.SCR 1", "LOAD LONGNAMES.SCREEN 1", "LOAD C:DESK.SCR 1",
+       "LOAD \\DESK.SCR 1", "LOAD .\\DESK.SCR 1", "LOAD c:\\desk.scr 1", "LOAD SUB\\SCREEN.SCR 1", "STOP"},
+      {"OPEN TWO", "SHOW FULL 1", "SHOW BOX 3", "SHOW NONE 1", "OPEN two.lbr", "SHOW box 1", "STOP"},
+      {"SBPLAY PACKS.VOC", "SBPLAY NOTES.TXT", "SBPLAY NOPE.VOC", "XPLAY NOTES.MUS,1", "STOP"},
+      {"LOAD NOTES.TXT 1", "STOP"},
+      {"LOAD MISSING.SCR 1"},
+      {"LOAD ..\\DESK.SCR 1"},
+      {"LOAD DESK?.SCR 1"},
+      {"LOAD D*.SCR 1"},
+      {"LOAD A|B.SCR 1"},
+      {"OPEN NOTES.TXT"},
+      {"OPEN NOPE"},
+      {"XPLAY NOPE.MUS,1"},
+      {"XPLAY SUB\\..\\TUNE.MUS,1"},
+  };
+  for (const auto& script : fileScripts)
+    for (uint8_t disk : {0, 1}) show.Write(ShowInput(script, "Esc", disk));
+  // The adapter, the driver and the card left out: a monochrome screen,
+  // no mouse, no Sound Blaster.
+  std::vector<std::string> machine = {"LOAD DESK.SCR 1", "COLOR 14,1", "BOX 3,3,10,40,2,31", "PAINT 4,4,6,20", "AT 12,2",
+                                      "PRINT \"\abell\"", "MOUSE ON", "WAIT", ":NEXT", "SBPLAY CHIME.VOC"};
+  for (uint8_t choices : {2, 4, 8, 14}) show.Write(ShowInput(machine, "MouseRight,Esc", choices));
+  // Sound: every speaker effect, music in the foreground and behind, and
+  // the card's packings.
+  for (const std::vector<std::string>& sound :
+       std::vector<std::vector<std::string>>{{"SBPLAY PACKS.VOC", "SBPLAY BELLS.VOC"},
+                                             {"SOUND -4", "SOUND 1", "SOUND 5"},
+                                             {"PLAY MBT200L16CDEFGAB", "PLAY MFO3C8D8", "PLAY MLP8N40MSN0"},
+                                             {"XPLAY NOTES.MUS,2"},
+                                             {"AT 2,2", "STYPE \"clicks\"", "BPRNT \"MUCH TOO LONG A BANNER\""}})
+    show.Write(ShowInput(sound, ""));
+  // --start: the demo played from a later page (the run to it unseen), and
+  // from a label it does not have.
+  for (const char* label : {":SPEAKER2", ":BLASTER", ":LIBRARY", ":FLOW", ":DRAWING2", ":NOPE"})
+    show.Write(Join(Join(demoScript, Bytes{0}), Join(Of("Right,Right,Esc"), Join(Bytes{0, 0}, Of(label)))));
 
   // Each file kind through its command: 0 LOAD, 1 OPEN and SHOW, 2 SBPLAY,
   // 3 XPLAY.

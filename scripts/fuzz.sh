@@ -134,11 +134,11 @@ run_target() {
   # Scripts, screens and strings do not need more than 4 KB to reach every
   # path, and longer inputs mostly repeat; sounds keep their seeds' size.
   # The linter's rules look at a line, or at the few lines of a menu or a
-  # loop (at most 21): 1 KB of script holds every case, and the lint's
-  # cost grows with the lines.
+  # loop (at most 21): half a kilobyte of script holds every case, and the
+  # lint's cost grows with the lines.
   case "$name" in
     voc | file_kinds) ;;
-    lint) args+=(-max_len=1024) ;;
+    lint) args+=(-max_len=512) ;;
     *) args+=(-max_len=4096) ;;
   esac
   local corpora=("$work" "$dir/fuzz/seeds/$name")

@@ -56,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto folder = std::make_shared<std::vector<MemoryFile>>();
   folder->push_back(MemoryFile{name, std::move(file)});
-  textshow::fuzz::PlayCapped(std::vector<uint8_t>(script.begin(), script.end()), true, folder, "");
+  textshow::fuzz::PlayCapped(std::vector<uint8_t>(script.begin(), script.end()), true, folder, {});
   return 0;
 }

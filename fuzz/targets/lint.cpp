@@ -1,5 +1,5 @@
-// Fuzz target: the script linter, the input as a script with the demo's
-// files as its folder.
+// Fuzz target: the script linter, the input as a script with the fuzzed
+// show's folder (the demo's files and those of fuzz_files.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   textshow::LintInput input;
   input.script.assign(data, data + size);
-  input.files.memory = textshow::fuzz::DemoFolder();
+  input.files.memory = textshow::fuzz::ShowFolder();
   textshow::LintScript(input);
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "authoring/utf8.h"
 #include "console/errors.h"
@@ -70,10 +72,16 @@ const std::vector<LintRule> kRules = {
 constexpr int kMaxLine = 32767;
 constexpr int kMaxLoopBody = 19;
 
-LintSeverity SeverityOf(const std::string& rule) {
-  for (const LintRule& r : kRules)
-    if (rule == r.name) return r.severity;
-  return LintSeverity::Warning;
+// The severity of a rule by its name (a name that is no rule's: a
+// warning).
+LintSeverity SeverityOf(std::string_view rule) {
+  static const std::unordered_map<std::string_view, LintSeverity> severities = [] {
+    std::unordered_map<std::string_view, LintSeverity> m;
+    for (const LintRule& r : kRules) m.emplace(r.name, r.severity);
+    return m;
+  }();
+  auto it = severities.find(rule);
+  return it == severities.end() ? LintSeverity::Warning : it->second;
 }
 
 // A script line as read, with where its bytes start in the script.
@@ -93,8 +101,8 @@ struct Linter {
   ScreenLibrary library;
   std::string libraryName;
 
-  void Report(int line, int column, const std::string& rule, std::string message) {
-    out.push_back(LintDiagnostic{line, std::max(1, column), SeverityOf(rule), rule, std::move(message)});
+  void Report(int line, int column, std::string_view rule, std::string message) {
+    out.push_back(LintDiagnostic{line, std::max(1, column), SeverityOf(rule), std::string(rule), std::move(message)});
   }
 };
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "console/errors.h"
 
@@ -304,30 +305,26 @@ size_t ReadUpTo(int fd, uint8_t* dest, size_t n, bool* failed) {
   return got;
 }
 
-// The 11 characters of a name in a DOS file control block: the name part
-// blank-padded to 8, the extension to 3, in capitals. In a pattern `*`
-// fills the rest of its field with `?` (and what follows it in that field
-// is ignored).
-std::string FcbName(std::string_view name, bool pattern) {
+// The two fields of a name in a DOS file control block: the name part
+// (before the last dot) and the extension.
+std::pair<std::string_view, std::string_view> FcbFields(std::string_view name) {
   size_t dot = name.rfind('.');
-  std::string_view fields[2] = {
-      dot == std::string_view::npos ? name : name.substr(0, dot),
-      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1)};
-  const size_t widths[2] = {8, 3};
-  std::string out;
-  for (int f = 0; f < 2; ++f) {
-    std::string field(widths[f], ' ');
-    for (size_t i = 0; i < widths[f] && i < fields[f].size(); ++i) {
-      char c = fields[f][i];
-      if (pattern && c == '*') {
-        std::fill(field.begin() + static_cast<std::ptrdiff_t>(i), field.end(), '?');
-        break;
-      }
-      field[i] = UpperAscii(c);
-    }
-    out += field;
+  if (dot == std::string_view::npos) return {name, std::string_view()};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+// Whether one field of a pattern matches that field of a name, as their
+// file control blocks compare: both cut or blank-padded to the width, in
+// capitals; `?` matches any character, and `*` makes the rest of its field
+// `?` (what follows it in that field is ignored).
+bool FcbFieldMatches(std::string_view pattern, std::string_view name, size_t width) {
+  for (size_t i = 0; i < width; ++i) {
+    char p = i < pattern.size() ? UpperAscii(pattern[i]) : ' ';
+    if (p == '*') return true;
+    char n = i < name.size() ? UpperAscii(name[i]) : ' ';
+    if (p != '?' && p != n) return false;
   }
-  return out;
+  return true;
 }
 
 // --- The folder in memory ------------------------------------------------
@@ -390,12 +387,9 @@ std::optional<std::string> ResolveDosPath(const FileSystemView& view, std::strin
 }
 
 bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
-  std::string want = FcbName(pattern, true);
-  std::string have = FcbName(name, false);
-  for (size_t i = 0; i < want.size(); ++i) {
-    if (want[i] != '?' && want[i] != have[i]) return false;
-  }
-  return true;
+  auto [patternBase, patternExtension] = FcbFields(pattern);
+  auto [nameBase, nameExtension] = FcbFields(name);
+  return FcbFieldMatches(patternBase, nameBase, 8) && FcbFieldMatches(patternExtension, nameExtension, 3);
 }
 
 int FileExists(Machine& m, std::string_view name) {
