@@ -1,8 +1,9 @@
 // Drift on the real clock: shows of SLEEP lines only, of DELAY lines only,
 // of music (PLAY in the foreground: normal, legato and staccato notes and
-// rests), of tones (TYPE's clicks), and of a mix (SLEEP, DELAY, effects,
-// TYPE, PLAY, SOUND, SHAKE), each about as long as asked, played by textshow in pseudo-terminals of 80 x 25 (the
-// five at once). Each script line's time in the trace is compared with
+// rests), of tones (TYPE's clicks), of digitized sounds (SBPLAY), and of a
+// mix (SLEEP, DELAY, effects, TYPE, PLAY, SOUND, SHAKE), each about as long
+// as asked, played by textshow in pseudo-terminals of 80 x 25 (the six at
+// once). Each script line's time in the trace is compared with
 // the time the same line has in a headless run (the virtual clock, which
 // is the nominal timing), both counted from the end of a first DELAY (the
 // start-up is no part of the show's timing): printed are the last line's real and
@@ -51,6 +52,30 @@ std::vector<double> TraceTimes(const fs::path& path) {
     if (t != std::string::npos) times.push_back(std::atof(line.c_str() + t + 5));
   }
   return times;
+}
+
+// A Creative Voice File of one block of 8-bit samples at 8000 Hz (time
+// constant 131), a 400 Hz square wave lasting ms milliseconds.
+std::string VocFile(int ms) {
+  std::string v = "Creative Voice File\x1a";
+  auto word = [&](int w) {
+    v += static_cast<char>(w & 0xFF);
+    v += static_cast<char>((w >> 8) & 0xFF);
+  };
+  word(0x1A);
+  word(0x010A);
+  word((~0x010A + 0x1234) & 0xFFFF);
+  int samples = 8 * ms;
+  int length = samples + 2;
+  v += '\x01';
+  v += static_cast<char>(length & 0xFF);
+  v += static_cast<char>((length >> 8) & 0xFF);
+  v += static_cast<char>((length >> 16) & 0xFF);
+  v += static_cast<char>(131);
+  v += '\x00';
+  for (int i = 0; i < samples; ++i) v += static_cast<char>((i / 10) % 2 ? 0x40 : 0xC0);
+  v += '\x00';
+  return v;
 }
 
 // The show: a first DELAY, then the unit repeated. DELAY ends where a
@@ -102,6 +127,7 @@ int main(int argc, char** argv) {
       {"DELAY", {"DELAY 1"}},
       {"music", {"PLAY T180L16O3CDEFGAB>CDEFGAB<<", "PLAY MLT240L32O4CEGCEGCEGP16", "PLAY MST120L8O2CP16CDE"}},
       {"tones", {"AT 3,3", "TYPE \"tones in a row\""}},
+      {"voc", {"SBPLAY S.VOC", "SBPLAY S.VOC", "DELAY .1"}},
       {"mixed",
        {"SLEEP 1", "DELAY .5", "LOAD A.SCR 4", "AT 5,5", "TYPE \"drift\"", "PLAY T200L16O4CDEFG",
         "LOAD B.SCR 17", "SOUND 5", "SHAKE 2", "DELAY .2"}},
@@ -118,6 +144,7 @@ int main(int argc, char** argv) {
     fs::create_directory(dir);
     bench::WriteFile(dir / "A.SCR", bench::ScreenFile(false, true));
     bench::WriteFile(dir / "B.SCR", bench::ScreenFile(true, true));
+    bench::WriteFile(dir / "S.VOC", VocFile(700));
     WriteShow(dir, k.unit, 1);
     bench::Run({binary, "--headless", "--seed", "1", "--trace", "unit.jsonl", "SHOW.EXE"}, dir);
     std::vector<double> unit = TraceTimes(dir / "unit.jsonl");

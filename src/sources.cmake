@@ -29,6 +29,8 @@ set(TEXTSHOW_FRONTENDS_SOURCES
 set(TEXTSHOW_FRONTENDS_NATIVE_SOURCES
   frontends/audio_device.cpp
   frontends/file_watch.cpp
+  frontends/sdl_library.cpp
+  frontends/shared_libraries.cpp
   frontends/terminal.cpp
   frontends/terminal_colors.cpp
   frontends/terminal_input.cpp
@@ -45,6 +47,7 @@ set(TEXTSHOW_FRONTENDS_NATIVE_SOURCES
   frontends/export/html_page.cpp
   frontends/export/output_file.cpp
   frontends/export/pdf.cpp
+  frontends/export/pdf_library.cpp
   frontends/export/picture.cpp
   frontends/export/png.cpp
   frontends/export/video.cpp

@@ -645,6 +645,32 @@ TEST(ExportVideo, StreamsLengthAndAPictureOfTheShow) {
   }
 }
 
+// The picture pixels of handout page `page` (pdftoppm at 300 dpi, each
+// picture pixel's centre) that differ from the rasterizer's picture;
+// -1 when the page cannot be read.
+long PdfPageMismatches(const std::string& out, int page, const RgbImage& want) {
+  HandoutLayout l = LayOutHandoutPage(want.width, want.height);
+  std::string ppm = testing::RunTool("pdftoppm -f " + std::to_string(page) + " -l " + std::to_string(page) + " -r 300 " + testing::Quoted(out));
+  std::istringstream in(ppm);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  in >> magic >> width >> height >> maxValue;
+  in.get();
+  std::string pixels(std::istreambuf_iterator<char>(in), {});
+  if (magic != "P6" || pixels.size() != static_cast<size_t>(width) * height * 3) return -1;
+  double scale = 300.0 / 72, pixel = l.width / want.width * scale;
+  long wrong = 0;
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x) {
+      int px = static_cast<int>(l.x * scale + (x + 0.5) * pixel), py = static_cast<int>(l.y * scale + (y + 0.5) * pixel);
+      const char* got = &pixels[(static_cast<size_t>(py) * width + px) * 3];
+      uint32_t colour = (uint32_t{static_cast<uint8_t>(got[0])} << 16) | (uint32_t{static_cast<uint8_t>(got[1])} << 8) |
+                        static_cast<uint8_t>(got[2]);
+      if (colour != want.Pixel(x, y)) ++wrong;
+    }
+  return wrong;
+}
+
 TEST(ExportPdf, OnePagePerPageWithTheShowsName) {
   if (!testing::HaveTool("pdfinfo") || !testing::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
   TempDir dir;
@@ -661,27 +687,47 @@ TEST(ExportPdf, OnePagePerPageWithTheShowsName) {
   // the rasterizer's picture of the second page.
   Frame page = RunHeadless(dir, carrier, {"--keys", "PgDn", "--no-mouse"}).dump;
   RgbImage want = RasterizeFrame(page, BlinkPhaseAt(0));
-  HandoutLayout l = LayOutHandoutPage(want.width, want.height);
-  std::string ppm = testing::RunTool("pdftoppm -f 2 -l 2 -r 300 " + testing::Quoted(out));
-  std::istringstream in(ppm);
-  std::string magic;
-  int width = 0, height = 0, maxValue = 0;
-  in >> magic >> width >> height >> maxValue;
-  in.get();
-  std::string pixels(std::istreambuf_iterator<char>(in), {});
-  ASSERT_EQ(magic, "P6");
-  ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height * 3);
-  double scale = 300.0 / 72, pixel = l.width / want.width * scale;
-  long wrong = 0;
-  for (int y = 0; y < want.height; ++y)
-    for (int x = 0; x < want.width; ++x) {
-      int px = static_cast<int>(l.x * scale + (x + 0.5) * pixel), py = static_cast<int>(l.y * scale + (y + 0.5) * pixel);
-      const char* got = &pixels[(static_cast<size_t>(py) * width + px) * 3];
-      uint32_t colour = (uint32_t{static_cast<uint8_t>(got[0])} << 16) | (uint32_t{static_cast<uint8_t>(got[1])} << 8) |
-                        static_cast<uint8_t>(got[2]);
-      if (colour != want.Pixel(x, y)) ++wrong;
+  EXPECT_EQ(PdfPageMismatches(out, 2, want), 0);
+}
+
+// A page whose text blinks, reached in the off half of the blink cycle: its
+// still pictures show the text, as the page looks to the viewer.
+TEST(ExportPages, BlinkingTextShowsOnAPagesStillPicture) {
+  TempDir dir;
+  std::string carrier = PackShow(dir, {":BLINK", "COLOR 30,1", "CLS", "AT 5,5", "PRINT \"blinks\"", "DELAY .3", "WAIT"});
+  Headless h = RunHeadless(dir, carrier, {"--no-mouse"});
+  ASSERT_FALSE(BlinkPhaseAt(static_cast<int64_t>(h.endMs * 1e6)).textOn) << "the wait must come in the off half";
+  RgbImage shown = RasterizeFrame(h.dump, BlinkPhase{true, true});
+  ASSERT_FALSE(shown.rgb == RasterizeFrame(h.dump, BlinkPhase{false, true}).rgb) << "the page has no blinking text";
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* file;  // the picture written
+  };
+  const Case cases[] = {
+      {"every page", {"--pages"}, "p-001.png"},
+      {"at the page's label", {"--at", ":BLINK"}, "p.png"},
+      {"handout", {}, "p.pdf"},
+  };
+  for (const Case& c : cases) {
+    TempDir outDir;
+    const bool pdf = std::string(c.file).ends_with(".pdf");
+    if (pdf && !testing::HaveTool("pdftoppm")) continue;
+    std::string out = (outDir.path / (pdf ? "p.pdf" : "p.png")).string();
+    std::vector<std::string> args = {"export", carrier, "-o", out, "--quiet", "--no-mouse"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::string written = (outDir.path / c.file).string();
+    if (pdf) {
+      EXPECT_EQ(PdfPageMismatches(written, 1, shown), 0) << c.name;
+    } else {
+      PngRead p = ReadPng(written);
+      ASSERT_TRUE(p.ok) << c.name << ": " << c.file;
+      EXPECT_TRUE(p.rgb == shown.rgb) << c.name << ": the blinking text is not on the picture";
     }
-  EXPECT_EQ(wrong, 0);
+  }
 }
 
 // --- The command line and how an export ends -------------------------------------

@@ -1,9 +1,6 @@
 // The SDL2 window: layout, drawing, pacing and input.
 #include "frontends/window.h"
 
-#include "frontends/monotonic.h"
-
-#include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +12,8 @@
 
 #include "base/cp437.h"
 #include "frontends/end_signal.h"
+#include "frontends/monotonic.h"
+#include "frontends/sdl_library.h"
 #include "frontends/window_size.h"
 
 namespace textshow {
@@ -80,8 +79,8 @@ constexpr KeyCode kKeypad[] = {
 };
 
 void OutputSize(WindowState& w, int& width, int& height) {
-  SDL_GetWindowSizeInPixels(w.window, &width, &height);
-  if (width <= 0 || height <= 0) SDL_GetWindowSize(w.window, &width, &height);
+  sdl_lib::SDL_GetWindowSizeInPixels(w.window, &width, &height);
+  if (width <= 0 || height <= 0) sdl_lib::SDL_GetWindowSize(w.window, &width, &height);
 }
 
 // Hands w.frame to the painter, and keeps one pointer on the screen: the
@@ -90,7 +89,7 @@ void ShowFrame(WindowState& w) {
   if (w.painter) PainterShow(*w.painter, w.frame);
   bool wantSystemCursor = !w.frame.mouseVisible;
   if (wantSystemCursor != w.systemCursorShown) {
-    SDL_ShowCursor(wantSystemCursor ? SDL_ENABLE : SDL_DISABLE);
+    sdl_lib::SDL_ShowCursor(wantSystemCursor ? SDL_ENABLE : SDL_DISABLE);
     w.systemCursorShown = wantSystemCursor;
   }
 }
@@ -102,7 +101,7 @@ void Redraw(WindowState& w) {
 
 void ReportMouse(WindowState& w, int windowX, int windowY, std::vector<InputEvent>& out) {
   int winW = 0, winH = 0, outW = 0, outH = 0;
-  SDL_GetWindowSize(w.window, &winW, &winH);
+  sdl_lib::SDL_GetWindowSize(w.window, &winW, &winH);
   OutputSize(w, outW, outH);
   int px = winW > 0 ? static_cast<int>(static_cast<int64_t>(windowX) * outW / winW) : windowX;
   int py = winH > 0 ? static_cast<int>(static_cast<int64_t>(windowY) * outH / winH) : windowY;
@@ -180,9 +179,9 @@ void AppendTextKeys(const char* text, std::vector<InputEvent>& out) {
 void FollowServerSize(WindowState& w) {
   int width = 0, height = 0, sdlWidth = 0, sdlHeight = 0;
   if (!ServerWindowSize(w.window, width, height)) return;
-  SDL_GetWindowSize(w.window, &sdlWidth, &sdlHeight);
-  if ((width != sdlWidth || height != sdlHeight) && !(SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN))
-    SDL_SetWindowSize(w.window, width, height);
+  sdl_lib::SDL_GetWindowSize(w.window, &sdlWidth, &sdlHeight);
+  if ((width != sdlWidth || height != sdlHeight) && !(sdl_lib::SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN))
+    sdl_lib::SDL_SetWindowSize(w.window, width, height);
 }
 
 // Alt+Enter: SDL's full screen where a window manager carries it out, or
@@ -192,24 +191,24 @@ void FollowServerSize(WindowState& w) {
 // back to the window's place and size before.
 void ToggleFullScreen(WindowState& w) {
   if (!w.fullscreen) {
-    SDL_GetWindowPosition(w.window, &w.windowedX, &w.windowedY);
-    SDL_GetWindowSize(w.window, &w.windowedWidth, &w.windowedHeight);
+    sdl_lib::SDL_GetWindowPosition(w.window, &w.windowedX, &w.windowedY);
+    sdl_lib::SDL_GetWindowSize(w.window, &w.windowedWidth, &w.windowedHeight);
     SDL_Rect display{};
     w.fullscreenByHand = !FullScreenManaged(w.window) &&
-                         SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &display) == 0;
+                         sdl_lib::SDL_GetDisplayBounds(std::max(0, sdl_lib::SDL_GetWindowDisplayIndex(w.window)), &display) == 0;
     if (w.fullscreenByHand) {
-      SDL_SetWindowPosition(w.window, display.x, display.y);
-      SDL_SetWindowSize(w.window, display.w, display.h);
+      sdl_lib::SDL_SetWindowPosition(w.window, display.x, display.y);
+      sdl_lib::SDL_SetWindowSize(w.window, display.w, display.h);
     } else {
-      SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      sdl_lib::SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     w.fullscreen = true;
   } else {
     if (w.fullscreenByHand) {
-      SDL_SetWindowPosition(w.window, w.windowedX, w.windowedY);
-      SDL_SetWindowSize(w.window, w.windowedWidth, w.windowedHeight);
+      sdl_lib::SDL_SetWindowPosition(w.window, w.windowedX, w.windowedY);
+      sdl_lib::SDL_SetWindowSize(w.window, w.windowedWidth, w.windowedHeight);
     } else {
-      SDL_SetWindowFullscreen(w.window, 0);  // the window manager gives the place and size back
+      sdl_lib::SDL_SetWindowFullscreen(w.window, 0);  // the window manager gives the place and size back
     }
     w.fullscreen = false;
     w.fullscreenByHand = false;
@@ -252,7 +251,7 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
     case SDL_TEXTINPUT:
       // Alt with a key is no character on the PC (AltGr, the right Alt,
       // is how many keyboards type characters).
-      if (SDL_GetModState() & KMOD_LALT) return;
+      if (sdl_lib::SDL_GetModState() & KMOD_LALT) return;
       AppendTextKeys(e.text.text, out);
       return;
     case SDL_MOUSEMOTION:
@@ -280,7 +279,7 @@ void HandleEvent(WindowState& w, const SDL_Event& e, std::vector<InputEvent>& ou
 // left for this thread.
 void PumpEvents(WindowState& w, std::vector<InputEvent>& out) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(w, e, out);
+  while (sdl_lib::SDL_PollEvent(&e)) HandleEvent(w, e, out);
   if (w.painter) PainterHandOver(*w.painter);
 }
 
@@ -472,7 +471,7 @@ RunAnswer WindowAskRun(WindowState& w, std::string_view command) {
     WaitOutcome out;
     while (out.events.empty() && !EndSignalPending()) {
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, kSignalLookMs)) HandleEvent(w, e, out.events);
+      if (sdl_lib::SDL_WaitEventTimeout(&e, kSignalLookMs)) HandleEvent(w, e, out.events);
       if (w.painter) PainterHandOver(*w.painter);
     }
     if (EndSignalPending()) answer = RunAnswer::Skip;  // the run ends
@@ -502,11 +501,12 @@ bool IsScreenlessVideoDriver(const char* driver) {
 
 bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error) {
   w.integerScale = options.integerScale;
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (!OpenSdlLibrary(error)) return false;
+  sdl_lib::SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  sdl_lib::SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The program's own handlers end a run on a signal, as in the terminal
   // (SDL would turn SIGINT and SIGTERM into a close of the window).
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_lib::SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // SDL falls back to drivers that show nothing (offscreen, dummy) where
   // there is no display: a show would play unseen. They are used only
   // when SDL_VIDEODRIVER names them.
@@ -521,28 +521,28 @@ bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error
     error = "no display";
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+  if (sdl_lib::SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = sdl_lib::SDL_GetError();
     return false;
   }
-  if (!explicitDriver && IsScreenlessVideoDriver(SDL_GetCurrentVideoDriver())) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!explicitDriver && IsScreenlessVideoDriver(sdl_lib::SDL_GetCurrentVideoDriver())) {
+    sdl_lib::SDL_QuitSubSystem(SDL_INIT_VIDEO);
     error = "no display";
     return false;
   }
   SDL_Rect desktop{0, 0, 1024, 768};
-  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) desktop = {0, 0, 1024, 768};
+  if (sdl_lib::SDL_GetDisplayUsableBounds(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) desktop = {0, 0, 1024, 768};
   int width = 0, height = 0;
   InitialWindowSize(desktop.w, desktop.h, w.integerScale, width, height);
   w.title = options.title;
-  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  w.window = sdl_lib::SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!w.window) {
-    error = SDL_GetError();
+    error = sdl_lib::SDL_GetError();
     WindowClose(w);
     return false;
   }
-  SDL_SetWindowMinimumSize(w.window, kPictureWidth / 4, kPictureHeight / 4);
+  sdl_lib::SDL_SetWindowMinimumSize(w.window, kPictureWidth / 4, kPictureHeight / 4);
   w.painter = std::make_shared<WindowPainter>();
   WindowPainter& p = *w.painter;
   p.window = w.window;
@@ -552,20 +552,20 @@ bool WindowOpen(WindowState& w, const WindowOptions& options, std::string& error
   // pictures itself; elsewhere SDL makes the surface a texture of a
   // renderer, which belongs to this thread, and the pictures are handed
   // over to it.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver = sdl_lib::SDL_GetCurrentVideoDriver() ? sdl_lib::SDL_GetCurrentVideoDriver() : "";
   p.presentsItself = driver == "x11" || driver == "offscreen" || driver == "dummy";
-  if (p.presentsItself) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-  p.wakeEvent = SDL_RegisterEvents(1);
+  if (p.presentsItself) sdl_lib::SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  p.wakeEvent = sdl_lib::SDL_RegisterEvents(1);
   SDL_DisplayMode mode{};
-  int display = SDL_GetWindowDisplayIndex(w.window);
-  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+  int display = sdl_lib::SDL_GetWindowDisplayIndex(w.window);
+  if (sdl_lib::SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
     p.refreshNs = 1000000000 / mode.refresh_rate;
-  SDL_StartTextInput();
+  sdl_lib::SDL_StartTextInput();
   AudioDeviceOpenQuietly(w.audio);  // no sound device leaves the show silent
   w.originNs = MonotonicNs();
   p.originNs = w.originNs;
   w.frame = Frame{};
-  SDL_ShowWindow(w.window);
+  sdl_lib::SDL_ShowWindow(w.window);
   PainterStart(p);
   ShowFrame(w);
   return true;
@@ -575,7 +575,7 @@ void WindowClose(WindowState& w) {
   AudioDeviceClose(w.audio);
   if (w.painter) PainterStop(*w.painter);
   w.painter.reset();
-  if (w.window) SDL_DestroyWindow(w.window);
+  if (w.window) sdl_lib::SDL_DestroyWindow(w.window);
   w.window = nullptr;
   // SDL's video subsystem stays up until the process ends (the window is
   // gone, nothing else is held): quitting it unloads the system's
@@ -596,7 +596,7 @@ void WindowPresent(WindowState& w, const Frame& frame) {
         AppendUtf8(title, Cp437ToUnicode(static_cast<uint8_t>(c)));
       }
     }
-    SDL_SetWindowTitle(w.window, title.c_str());
+    sdl_lib::SDL_SetWindowTitle(w.window, title.c_str());
   }
   w.frame = frame;
   ShowFrame(w);
@@ -617,7 +617,7 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch) {
       // SDL's wait need not wake for a signal: a waiting show looks for
       // one a few times a second.
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, kSignalLookMs)) HandleEvent(w, e, out.events);
+      if (sdl_lib::SDL_WaitEventTimeout(&e, kSignalLookMs)) HandleEvent(w, e, out.events);
       continue;
     }
     int64_t left = deadlineNs - now;
@@ -628,7 +628,7 @@ WaitOutcome WindowWait(WindowState& w, int64_t deadlineNs, FileWatch* watch) {
     }
     int64_t ms = std::min<int64_t>((left - kFineSleepNs / 2) / kNsPerMs, kSignalLookMs);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(ms, 1)))) HandleEvent(w, e, out.events);
+    if (sdl_lib::SDL_WaitEventTimeout(&e, static_cast<int>(std::max<int64_t>(ms, 1)))) HandleEvent(w, e, out.events);
   }
 }
 

@@ -1,7 +1,6 @@
 // The window's pictures, drawn on a thread of their own.
 #include "frontends/window_painter.h"
 
-#include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "frontends/monotonic.h"
+#include "frontends/sdl_library.h"
 #include "frontends/window.h"
 
 namespace textshow {
@@ -44,12 +44,12 @@ bool BlinkChanged(const WindowPainter& p, int64_t now) {
 bool OutputSize(WindowPainter& p, SDL_Surface*& surface, int& width, int& height) {
   surface = nullptr;
   if (p.presentsItself) {
-    surface = SDL_GetWindowSurface(p.window);
+    surface = sdl_lib::SDL_GetWindowSurface(p.window);
     if (!surface) return false;
     width = surface->w;
     height = surface->h;
   } else {
-    SDL_GetWindowSizeInPixels(p.window, &width, &height);
+    sdl_lib::SDL_GetWindowSizeInPixels(p.window, &width, &height);
   }
   return width > 0 && height > 0;
 }
@@ -57,10 +57,10 @@ bool OutputSize(WindowPainter& p, SDL_Surface*& surface, int& width, int& height
 // A canvas of the output's size with the picture's layout in it, all
 // black; false when it cannot be made.
 bool MakeCanvas(WindowPainter& p, int width, int height) {
-  if (p.canvas) SDL_FreeSurface(p.canvas);
-  p.canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (p.canvas) sdl_lib::SDL_FreeSurface(p.canvas);
+  p.canvas = sdl_lib::SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!p.canvas) return false;
-  SDL_FillRect(p.canvas, nullptr, SDL_MapRGB(p.canvas->format, 0, 0, 0));
+  sdl_lib::SDL_FillRect(p.canvas, nullptr, sdl_lib::SDL_MapRGB(p.canvas->format, 0, 0, 0));
   const PictureLayout layout = LayoutPicture(width, height, p.integerScale);
   p.layoutX = layout.x;
   p.layoutY = layout.y;
@@ -126,8 +126,8 @@ void DrawCanvas(WindowPainter& p, int64_t now, bool whole, SDL_Rect& changed) {
 bool ShowOnSurface(WindowPainter& p, SDL_Surface* surface, SDL_Rect rect) {
   if (!surface || surface->w != p.canvas->w || surface->h != p.canvas->h) return false;
   SDL_Rect to = rect;
-  SDL_BlitSurface(p.canvas, &rect, surface, &to);
-  SDL_UpdateWindowSurfaceRects(p.window, &rect, 1);
+  sdl_lib::SDL_BlitSurface(p.canvas, &rect, surface, &to);
+  sdl_lib::SDL_UpdateWindowSurfaceRects(p.window, &rect, 1);
   return true;
 }
 
@@ -164,7 +164,7 @@ void Paint(WindowPainter& p, int64_t now, bool whole) {
   }
   SDL_Event wake{};
   wake.type = p.wakeEvent;
-  SDL_PushEvent(&wake);
+  sdl_lib::SDL_PushEvent(&wake);
 }
 
 void PainterLoop(WindowPainter& p) {
@@ -207,7 +207,7 @@ void PainterStart(WindowPainter& p) {
     PainterLoop(p);
     // SDL keeps its error text per thread; a thread SDL did not start must
     // free it itself, or a failed SDL call here leaks it.
-    SDL_TLSCleanup();
+    sdl_lib::SDL_TLSCleanup();
   });
 }
 
@@ -232,7 +232,7 @@ void PainterHandOver(WindowPainter& p) {
   if (!p.handOverPending.load()) return;
   {
     std::lock_guard<std::mutex> lock(p.mutex);
-    if (!ShowOnSurface(p, SDL_GetWindowSurface(p.window),
+    if (!ShowOnSurface(p, sdl_lib::SDL_GetWindowSurface(p.window),
                        SDL_Rect{p.handOverX, p.handOverY, p.handOverWidth, p.handOverHeight}))
       p.redraw = true;
     else
@@ -252,7 +252,7 @@ void PainterStop(WindowPainter& p) {
     p.changed.notify_one();
     p.thread.join();
   }
-  if (p.canvas) SDL_FreeSurface(p.canvas);
+  if (p.canvas) sdl_lib::SDL_FreeSurface(p.canvas);
   p.canvas = nullptr;
 }
 

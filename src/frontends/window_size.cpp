@@ -1,8 +1,7 @@
 // The window's size and its window manager, asked of the X server.
 #include "frontends/window_size.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include "frontends/sdl_library.h"
 
 #if defined(TEXTSHOW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -18,7 +17,7 @@ namespace {
 bool X11Window(SDL_Window* window, ::Display*& display, ::Window& xwindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!window || !sdl_lib::SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   display = info.info.x11.display;
   xwindow = info.info.x11.window;
   return display != nullptr;

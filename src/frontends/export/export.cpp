@@ -148,10 +148,16 @@ void AdvanceTo(ExportState& e, int64_t outNs) {
   e.drawnOutNs = outNs;
 }
 
-// Writes the picture of the frame on display (at the phase of output time
-// atNs) as one PNG file: OUT itself, or the next page's file.
-void WritePngPicture(ExportState& e, int64_t atNs, bool page) {
-  DrawPicture(e.frame, BlinkPhaseAt(atNs), e.options.picture, e.scratch, e.picture);
+// The blink phase of a page's still picture (--pages, --at :LABEL, a
+// handout page): blinking text and the cursor shown, whatever half of the
+// cycle the show happened to reach the wait in. A still caught in the off
+// half would lose its blinking text altogether.
+constexpr BlinkPhase kPagePhase{};
+
+// Writes the picture of the frame on display at the blink phase as one PNG
+// file: OUT itself, or the next page's file.
+void WritePngPicture(ExportState& e, BlinkPhase phase, bool page) {
+  DrawPicture(e.frame, phase, e.options.picture, e.scratch, e.picture);
   std::string error;
   if (page) {
     OutputFile f;
@@ -179,7 +185,7 @@ void WritePngPicture(ExportState& e, int64_t atNs, bool page) {
 void CheckAtTime(ExportState& e, int64_t nowNs) {
   if (e.options.format != ExportFormat::Png || !e.options.atNs || e.stop == ExportStop::Done || !e.haveFrame) return;
   if (nowNs <= *e.options.atNs) return;
-  WritePngPicture(e, ExportOutputTime(e, *e.options.atNs), false);
+  WritePngPicture(e, BlinkPhaseAt(ExportOutputTime(e, *e.options.atNs)), false);
   e.stop = ExportStop::Done;
 }
 
@@ -430,14 +436,14 @@ void ExportViewerWait(ExportState& e, HeadlessState& h, const ViewerWait& wait) 
       break;
     case ExportFormat::Png:
       if (e.options.pages) {
-        WritePngPicture(e, out, true);
+        WritePngPicture(e, kPagePhase, true);
       } else if (!e.options.atPage.empty() && e.stop != ExportStop::Done && SamePage(wait.page, e.options.atPage)) {
-        WritePngPicture(e, out, false);
+        WritePngPicture(e, kPagePhase, false);
         e.stop = ExportStop::Done;
       }
       break;
     case ExportFormat::Pdf: {
-      DrawPictureRgb(e.frame, BlinkPhaseAt(out), e.options.picture, e.scratch, e.rgbPicture);
+      DrawPictureRgb(e.frame, kPagePhase, e.options.picture, e.scratch, e.rgbPicture);
       EnlargeRgb(e.rgbPicture, e.options.picture.scale, e.rgb);
       std::string error;
       if (e.handout && !HandoutPage(*e.handout, e.rgb.data(), error)) Fail(e, error);
@@ -515,7 +521,7 @@ bool ExportFinish(ExportState& e, HeadlessState& h, std::string& error) {
           ok = false;
           break;
         }
-        WritePngPicture(e, end, false);  // the screen the show ended on
+        WritePngPicture(e, BlinkPhaseAt(end), false);  // the screen the show ended on
       }
       if (e.failed) {
         error = e.error;

@@ -5,13 +5,12 @@
 // reported with its cause.
 #include "frontends/export/pdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "frontends/export/pdf_library.h"
 
 namespace textshow {
 
@@ -63,7 +62,7 @@ std::string ValidUtf8(const std::string& text) {
 std::string SurfaceError(const HandoutState& s, cairo_status_t status) {
   if (status == CAIRO_STATUS_WRITE_ERROR && s.writeErrno != 0)
     return "cannot write " + s.options.path + ": " + std::strerror(s.writeErrno);
-  return "cannot write " + s.options.path + ": " + cairo_status_to_string(status);
+  return "cannot write " + s.options.path + ": " + cairo_lib::cairo_status_to_string(status);
 }
 
 // The largest factor (up to 4) by which the picture is a nearest-neighbour
@@ -84,7 +83,7 @@ int WholeScale(const uint8_t* rgb, int width, int height) {
 }
 
 void FreeState(HandoutState& s) {
-  if (s.surface) cairo_surface_destroy(s.surface);
+  if (s.surface) cairo_lib::cairo_surface_destroy(s.surface);
   s.surface = nullptr;
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
@@ -118,20 +117,21 @@ bool HandoutOpen(Handout& h, const HandoutOptions& o, std::string& error) {
   if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
     return error = "picture size " + std::to_string(o.width) + " x " + std::to_string(o.height) + " is out of range",
            false;
+  if (!OpenCairoLibrary(error)) return false;
   auto s = std::make_unique<HandoutState>();
   s->options = o;
   s->file = std::fopen(o.path.c_str(), "wb");
   if (!s->file) return error = "cannot create " + o.path + ": " + std::strerror(errno), false;
   HandoutLayout l = LayOutHandoutPage(o.width, o.height);
-  s->surface = cairo_pdf_surface_create_for_stream(WriteToFile, s.get(), l.pageWidth, l.pageHeight);
-  cairo_status_t status = cairo_surface_status(s->surface);
+  s->surface = cairo_lib::cairo_pdf_surface_create_for_stream(WriteToFile, s.get(), l.pageWidth, l.pageHeight);
+  cairo_status_t status = cairo_lib::cairo_surface_status(s->surface);
   if (status != CAIRO_STATUS_SUCCESS) {
     error = SurfaceError(*s, status);
     FreeState(*s);
     return false;
   }
-  cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_TITLE, ValidUtf8(o.title).c_str());
-  cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_CREATOR, "textshow");
+  cairo_lib::cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_TITLE, ValidUtf8(o.title).c_str());
+  cairo_lib::cairo_pdf_surface_set_metadata(s->surface, CAIRO_PDF_METADATA_CREATOR, "textshow");
   h.state = std::move(s);
   return true;
 }
@@ -145,36 +145,36 @@ bool HandoutPage(Handout& h, const uint8_t* rgb, std::string& error) {
   // smaller and quicker to write.
   int k = WholeScale(rgb, o.width, o.height);
   int width = o.width / k, height = o.height / k;
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_status_t status = cairo_surface_status(image);
+  cairo_surface_t* image = cairo_lib::cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_status_t status = cairo_lib::cairo_surface_status(image);
   if (status != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return error = std::string("cannot make a page: ") + cairo_status_to_string(status), false;
+    cairo_lib::cairo_surface_destroy(image);
+    return error = std::string("cannot make a page: ") + cairo_lib::cairo_status_to_string(status), false;
   }
-  cairo_surface_flush(image);
-  unsigned char* pixels = cairo_image_surface_get_data(image);
-  int stride = cairo_image_surface_get_stride(image);
+  cairo_lib::cairo_surface_flush(image);
+  unsigned char* pixels = cairo_lib::cairo_image_surface_get_data(image);
+  int stride = cairo_lib::cairo_image_surface_get_stride(image);
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
     const uint8_t* from = rgb + static_cast<size_t>(y) * k * o.width * 3;
     for (int x = 0; x < width; ++x, from += 3 * k)
       row[x] = (uint32_t{from[0]} << 16) | (uint32_t{from[1]} << 8) | from[2];
   }
-  cairo_surface_mark_dirty(image);
+  cairo_lib::cairo_surface_mark_dirty(image);
 
   HandoutLayout l = LayOutHandoutPage(o.width, o.height);
-  cairo_t* cr = cairo_create(s.surface);
-  cairo_translate(cr, l.x, l.y);
-  cairo_scale(cr, l.width / width, l.height / height);
-  cairo_set_source_surface(cr, image, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, 0, 0, width, height);
-  cairo_fill(cr);
-  cairo_show_page(cr);
-  status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(image);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(s.surface);
+  cairo_t* cr = cairo_lib::cairo_create(s.surface);
+  cairo_lib::cairo_translate(cr, l.x, l.y);
+  cairo_lib::cairo_scale(cr, l.width / width, l.height / height);
+  cairo_lib::cairo_set_source_surface(cr, image, 0, 0);
+  cairo_lib::cairo_pattern_set_filter(cairo_lib::cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_lib::cairo_rectangle(cr, 0, 0, width, height);
+  cairo_lib::cairo_fill(cr);
+  cairo_lib::cairo_show_page(cr);
+  status = cairo_lib::cairo_status(cr);
+  cairo_lib::cairo_destroy(cr);
+  cairo_lib::cairo_surface_destroy(image);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_lib::cairo_surface_status(s.surface);
   if (status != CAIRO_STATUS_SUCCESS) return error = SurfaceError(s, status), false;
   ++s.pages;
   return true;
@@ -188,10 +188,10 @@ bool HandoutClose(Handout& h, std::string& error) {
     error = "the handout has no page: the show never stood still for the viewer";
     ok = false;
   }
-  cairo_surface_finish(s.surface);
-  cairo_status_t status = cairo_surface_status(s.surface);
+  cairo_lib::cairo_surface_finish(s.surface);
+  cairo_status_t status = cairo_lib::cairo_surface_status(s.surface);
   if (ok && status != CAIRO_STATUS_SUCCESS) error = SurfaceError(s, status), ok = false;
-  cairo_surface_destroy(s.surface);
+  cairo_lib::cairo_surface_destroy(s.surface);
   s.surface = nullptr;
   if (ok && std::fflush(s.file) != 0) error = "cannot write " + s.options.path + ": " + std::strerror(errno), ok = false;
   if (std::fclose(s.file) != 0 && ok) error = "cannot write " + s.options.path + ": " + std::strerror(errno), ok = false;
