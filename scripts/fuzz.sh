@@ -75,11 +75,12 @@ coverage() {
   LLVM_PROFILE_FILE="$profiles/replay-%p.profraw" "$cdir/fuzz/fuzz_$name" "${inputs[@]}"
   llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles.profdata"
   llvm-cov-14 report "$cdir/fuzz/fuzz_$name" -instr-profile="$profiles.profdata" > "$cdir/coverage-$name.txt"
-  # A file's row: its name (as the build names it, ../src/LAYER/...), then
+  # A file's row: its name (src/LAYER/..., relative to where llvm-cov puts
+  # the root of the files it reports), then
   # regions, missed, cover; functions, missed, executed; lines, missed,
   # cover; branches, missed, cover.
   awk '
-    { for (i = 1; i <= 6; ++i) if (index($1, "../src/" names[i] "/") == 1) { lines[i] += $8; missed[i] += $9 } }
+    { for (i = 1; i <= 6; ++i) if ($1 ~ ("^(.*/)?src/" names[i] "/")) { lines[i] += $8; missed[i] += $9 } }
     BEGIN { split("engine screens text sound console authoring", names, " ") }
     END {
       for (i = 1; i <= 6; ++i) {

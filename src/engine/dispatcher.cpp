@@ -80,8 +80,11 @@ constexpr CommandWord kCommands[kCommandCount] = {
     {"STYPE", 5},
 };
 
+// Whether the line begins with the leading letters of test i. The first
+// letter is looked at on its own before the rest: most tests fail there.
 bool Matches(std::string_view line, int i) {
-  return StartsWith(line, std::string_view(kCommands[i].word, static_cast<size_t>(kCommands[i].letters)));
+  return !line.empty() && line[0] == kCommands[i].word[0] &&
+         StartsWith(line, std::string_view(kCommands[i].word, static_cast<size_t>(kCommands[i].letters)));
 }
 
 [[noreturn]] void ScriptError(Machine& m) {

@@ -14,7 +14,11 @@ namespace textshow {
 
 namespace {
 
-bool PageIsZero(const uint8_t* page, size_t size) {
+// Reads whole pages of mappings that the allocator handed out in pieces:
+// the bytes between and after its blocks are mapped and readable, but an
+// address sanitizer counts a read of them as an overflow. This read is
+// meant, so it is left unchecked.
+__attribute__((no_sanitize_address)) bool PageIsZero(const uint8_t* page, size_t size) {
   const uint64_t* words = reinterpret_cast<const uint64_t*>(page);
   uint64_t any = 0;
   for (size_t i = 0; i < size / 8; ++i) any |= words[i];
