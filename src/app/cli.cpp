@@ -267,6 +267,14 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (auto status = Parse(app, args, out, err)) return *status;
   std::string error;
   if (!extract.empty()) {
+    // It plays nothing: an option for the play or the export would be
+    // dropped without a word.
+    std::vector<std::string> rest = app.remaining();
+    if (!exportTo.empty() || !rest.empty()) {
+      err << "textshow: --extract writes the demo's files and plays nothing; "
+          << (exportTo.empty() ? rest[0] : std::string("--export")) << " does not go with it\n";
+      return 2;
+    }
     if (!ExtractDemo(extract, error)) {
       err << "textshow: " << error << "\n";
       return 2;
