@@ -11,10 +11,6 @@
 
 namespace textshow {
 
-namespace {
-
-// The edit distance between two option names (insertions, deletions,
-// substitutions), for suggesting the option a misspelled one meant.
 size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -29,6 +25,8 @@ size_t EditDistance(const std::string& a, const std::string& b) {
   }
   return row[b.size()];
 }
+
+namespace {
 
 // For the first argument that looks like a long option the command does
 // not have: " (did you mean --NAME?)" naming the nearest one, or "".
