@@ -153,6 +153,26 @@ TEST(PlayOptions, MisspelledSubcommandsSuggestTheNearest) {
   std::filesystem::current_path(before);
 }
 
+// Arguments that no option or positional takes are named in the order
+// they were given.
+TEST(PlayOptions, UnexpectedArgumentsAreNamedInTheirOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--headless", "SHOW.EXE", "first", "second"}, "not expected: first second\n"},
+      {{"pack", "A.TXT", "first", "second", "third", "-o", "A.EXE"}, "not expected: first second third\n"},
+      {{"lint", "A.TXT", "first"}, "argument was not expected: first\n"},
+      {{"--headless", "SHOW.EXE", "--colour", "16"}, "not expected: --colour 16 (did you mean --colors?)\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(c.args, out, err, false), 2) << c.named;
+    EXPECT_NE(err.str().find(c.named), std::string::npos) << c.named << ": " << err.str();
+  }
+}
+
 TEST(PlayOptions, StopAfterWantsMilliseconds) {
   for (const char* value : {"-5", "1.5", "soon", ""}) {
     std::ostringstream out, err;

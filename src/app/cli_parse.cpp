@@ -71,8 +71,13 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, st
   } catch (const CLI::CallForVersion&) {
     out << VersionText() << "\n";
     return 0;
-  } catch (const CLI::ExtrasError& e) {
-    err << "textshow: " << e.what() << SuggestOption(app, args) << "\n"
+  } catch (const CLI::ExtrasError&) {
+    // CLI11's own message lists them last first when the arguments come
+    // as a list.
+    std::vector<std::string> extra = app.remaining();
+    err << "textshow: the following argument" << (extra.size() > 1 ? "s were" : " was") << " not expected:";
+    for (const std::string& a : extra) err << " " << a;
+    err << SuggestOption(app, args) << "\n"
         << "Run '" << app.get_name() << " --help' for the options.\n";
     return 2;
   } catch (const CLI::ParseError& e) {
