@@ -351,5 +351,33 @@ TEST(DemoCommand, ExtractWritesTheFilesOnceAndSaysWhere) {
   EXPECT_EQ(err3.str().rfind("textshow: --stop-after was reached", 0), 0u) << err3.str();
 }
 
+// --extract plays nothing, so an option for a play or an export beside it
+// is refused rather than dropped, and nothing is written.
+TEST(DemoCommand, ExtractTakesNoPlayOrExportOption) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"an export", {"--export", "tour.gif"}, "--export"},
+      {"a headless play", {"--headless"}, "--headless"},
+      {"a window", {"--window"}, "--window"},
+      {"keys", {"--keys", "Enter"}, "--keys"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    std::string target = (dir.path / "tour").string();
+    std::vector<std::string> args = {"demo", "--extract", target};
+    for (const std::string& a : c.extra) args.push_back(a == "tour.gif" ? (dir.path / a).string() : a);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(args, out, err, false), 2) << c.name << ": " << err.str();
+    EXPECT_NE(err.str().find(std::string(c.refused) + " does not go with it"), std::string::npos)
+        << c.name << ": " << err.str();
+    EXPECT_FALSE(std::filesystem::exists(target)) << c.name << ": the files were written";
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "tour.gif")) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace textshow

@@ -758,6 +758,12 @@ TEST(ExportCommand, BadCommandLinesAreRefusedAndWriteNothing) {
       {"no output", {carrier}, "--output"},
       {"fps cap over 50", {carrier, "-o", gif, "--fps-cap", "60"}, "--fps-cap"},
       {"missing carrier", {(dir.path / "NONE.EXE").string(), "-o", gif}, "cannot open"},
+      {"speed 0", {carrier, "-o", gif, "--speed", "0"}, "--speed: wants a number above 0, not 0"},
+      {"negative speed", {carrier, "-o", gif, "--speed", "-1"}, "--speed: wants a number above 0, not -1"},
+      {"speed that is no number", {carrier, "-o", gif, "--speed", "fast"}, "--speed: wants a number above 0"},
+      {"negative idle limit", {carrier, "-o", gif, "--idle-limit", "-5"}, "--idle-limit: wants a number above 0"},
+      {"negative advance", {carrier, "-o", gif, "--advance", "-1"}, "--advance: wants a number, 0 or more, not -1"},
+      {"negative stop", {carrier, "-o", gif, "--stop-after", "-5"}, "--stop-after: wants milliseconds"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"export"};

@@ -147,6 +147,12 @@ TEST(ShowFile, BareScriptLinesAndCharacters) {
       {"code page 437 letters", "AT 1,1\r\nPRINT \"caf\x82\"\r\n", false, {}, 0, 2, "caf\x82"},
       {"not UTF-8 but named so", "AT 1,1\r\nPRINT \"caf\x82\"\r\n", false, {"--encoding", "utf-8"}, 2, 0, ""},
       {"no glyph for it", "AT 1,1\nPRINT \"\xe2\x82\xac\"\n", false, {}, 2, 0, ""},
+      // Editors on other systems save UTF-8 with a byte order mark first.
+      {"UTF-8 with a byte order mark", "\xef\xbb\xbf" "AT 1,1\nPRINT \"caf\xc3\xa9\"\n", false, {}, 0, 2, "caf\x82"},
+      {"ASCII with a byte order mark", "\xef\xbb\xbf" "AT 1,1\r\nPRINT \"one\"\r\n", false, {}, 0, 2, "one"},
+      {"byte order mark named UTF-8", "\xef\xbb\xbf" "AT 1,1\r\nPRINT \"one\"\r\n", false, {"--encoding", "utf-8"}, 0,
+       2, "one"},
+      {"byte order mark inside the text", "AT 1,1\nPRINT \"\xef\xbb\xbf\"\n", false, {}, 2, 0, ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -198,6 +204,15 @@ TEST(ShowFile, PackConvertsUtf8WhenAsked) {
             2);
   EXPECT_NE(err3.str().find("line 1, column 8"), std::string::npos) << err3.str();
   EXPECT_FALSE(std::filesystem::exists(dir.path / "E.EXE"));
+  // A byte order mark at the start is no part of the script.
+  WriteBytes(dir.path / "b.txt", "\xef\xbb\xbfPRINT \"caf\xc3\xa9\"\r\n");
+  std::ostringstream out4, err4;
+  ASSERT_EQ(RunTextshow({"pack", "--utf8", (dir.path / "b.txt").string(), "-o", (dir.path / "B.EXE").string()}, out4,
+                        err4, false),
+            0)
+      << err4.str();
+  ASSERT_EQ(RunTextshow({"extract", (dir.path / "B.EXE").string()}, out4, err4, false), 0);
+  EXPECT_EQ(out4.str(), "PRINT \"caf\x82\"\r\n");
 }
 
 // The extracted DEMO.UTF8.TXT reads back as exactly the script the

@@ -64,6 +64,8 @@ TEST(SubcommandErrors, EverySubcommandOnEveryBadInput) {
   const std::vector<std::string> demo = {"demo", "--extract", "@"};
   const std::vector<std::string> exportGif = {"export", "--quiet", "@", "-o", "@gif"};
   const std::vector<std::string> exportHtml = {"export", "--quiet", "@", "-o", "@html"};
+  const std::vector<std::string> lint = {"lint", "@"};
+  const std::vector<std::string> lintScript = {"lint", "--script", "@"};
   const Case cases[] = {
       {"play", play, Input::Folder, 2, "is a folder"},
       {"play", play, Input::Empty, 2, "is not a show: it is empty"},
@@ -91,6 +93,11 @@ TEST(SubcommandErrors, EverySubcommandOnEveryBadInput) {
       {"export", exportGif, Input::Binary, 2, "is not a show: no DOS program header"},
       {"export -o .html", exportHtml, Input::Folder, 2, "is a folder"},
       {"export -o .html", exportHtml, Input::Binary, 2, "no DOS program header"},
+      {"lint", lint, Input::Folder, 2, "is a folder"},
+      {"lint", lint, Input::Empty, 2, "is not a show: it is empty"},
+      {"lint", lint, Input::Missing, 2, "cannot read"},
+      {"lint", lint, Input::Binary, 2, "is not a show: no DOS program header"},
+      {"lint --script", lintScript, Input::Empty, 0, ""},
   };
   for (const Case& c : cases) {
     std::string name = std::string(c.command) + " on a " + InputName(c.input);

@@ -157,17 +157,6 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
   return 0;
 }
 
-// --stop-after's check: a whole number of milliseconds, 0 or more.
-CLI::Validator Milliseconds() {
-  return CLI::Validator(
-      [](std::string& value) -> std::string {
-        bool digits = !value.empty() && value.size() <= 15 &&
-                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-        return digits ? std::string() : "wants milliseconds: a whole number, 0 or more, not " + value;
-      },
-      "");
-}
-
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
   CLI::App app{Description(), "textshow"};
   app.set_version_flag("--version", VersionText(), "print the version and the git revision it was built from");
@@ -278,6 +267,14 @@ int RunDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (auto status = Parse(app, args, out, err)) return *status;
   std::string error;
   if (!extract.empty()) {
+    // It plays nothing: an option for the play or the export would be
+    // dropped without a word.
+    std::vector<std::string> rest = app.remaining();
+    if (!exportTo.empty() || !rest.empty()) {
+      err << "textshow: --extract writes the demo's files and plays nothing; "
+          << (exportTo.empty() ? rest[0] : std::string("--export")) << " does not go with it\n";
+      return 2;
+    }
     if (!ExtractDemo(extract, error)) {
       err << "textshow: " << error << "\n";
       return 2;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace textshow {
 
@@ -80,6 +82,29 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, st
     return 2;
   }
   return std::nullopt;
+}
+
+CLI::Validator Milliseconds() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        bool digits = !value.empty() && value.size() <= 15 &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return digits ? std::string() : "wants milliseconds: a whole number, 0 or more, not " + value;
+      },
+      "");
+}
+
+CLI::Validator PlainNumber(bool zeroAllowed) {
+  return CLI::Validator(
+      [zeroAllowed](std::string& value) -> std::string {
+        char* end = nullptr;
+        double v = value.empty() ? NAN : std::strtod(value.c_str(), &end);
+        bool ok = end != nullptr && *end == '\0' && std::isfinite(v) && (zeroAllowed ? v >= 0 : v > 0);
+        if (ok) return std::string();
+        return std::string(zeroAllowed ? "wants a number, 0 or more, not " : "wants a number above 0, not ") +
+               (value.empty() ? "nothing" : value);
+      },
+      "");
 }
 
 bool ParseDriveOptions(const std::vector<std::string>& values, std::vector<std::pair<char, std::string>>& drives,

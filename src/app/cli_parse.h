@@ -23,4 +23,13 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, st
 bool ParseDriveOptions(const std::vector<std::string>& values, std::vector<std::pair<char, std::string>>& drives,
                        std::ostream& err);
 
+// A check for an option of milliseconds (--stop-after): a whole number, 0
+// or more, answered with a plain message otherwise.
+CLI::Validator Milliseconds();
+
+// A check for a real number that must be above 0 (or, with zeroAllowed,
+// 0 or more), answered with a plain message otherwise (CLI11's own range
+// checks print the whole range of a double, hundreds of digits).
+CLI::Validator PlainNumber(bool zeroAllowed);
+
 }  // namespace textshow

@@ -196,18 +196,18 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   app.add_option("--keys", o.keys, "input: comma-separated keys, each optionally @MS: timed")->type_name("LIST");
   app.add_option("--seed", seed, "seed the random effects")->check(CLI::Range(0LL, 4294967295LL))->type_name("N");
   app.add_option("--stop-after", stopAfter, "end the export at this show time")
-      ->check(CLI::NonNegativeNumber)
+      ->check(Milliseconds())
       ->type_name("MS");
   app.add_option("--advance", advance,
                  "at a WAIT, PAUSE or SLEEP 0 with no key left, let MS pass, then press the key that goes on\n"
                  "(PgDn at WAIT, Space otherwise); 0: never (default 4000)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(PlainNumber(true))
       ->type_name("MS");
   app.add_option("--speed", speed, "play F times as fast (GIF, asciicast)")
-      ->check(CLI::PositiveNumber)
+      ->check(PlainNumber(false))
       ->type_name("F");
   app.add_option("--idle-limit", idleLimit, "shorten every still stretch longer than MS to MS (GIF, asciicast)")
-      ->check(CLI::PositiveNumber)
+      ->check(PlainNumber(false))
       ->type_name("MS");
   app.add_option("--scale", x.picture.scale, "enlarge the picture N times (GIF, PNG, PDF; video: default 2)")
       ->check(CLI::Range(1, 8))

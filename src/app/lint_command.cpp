@@ -127,7 +127,17 @@ int RunLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "textshow: " << error << "\n";
     return 2;
   }
-  bool carrier = !bare && ClassifyBytes(bytes) == FileKind::Carrier;
+  FileKind kind = ClassifyBytes(bytes);
+  // Play refuses these without --script; so does its lint.
+  if (!bare && kind == FileKind::Empty) {
+    err << "textshow: " << file << " is not a show: it is empty\n";
+    return 2;
+  }
+  if (!bare && kind == FileKind::Binary) {
+    err << "textshow: " << file << " is not a show: no DOS program header (a bare script needs --script)\n";
+    return 2;
+  }
+  bool carrier = !bare && kind == FileKind::Carrier;
   if (carrier) {
     if (bytes.size() < 6) {
       err << "textshow: " << file << " is shorter than an MZ header\n";

@@ -149,7 +149,11 @@ bool Utf8ToCp437Script(const std::vector<uint8_t>& utf8, std::vector<uint8_t>& o
   out.clear();
   out.reserve(points->size());
   int line = 1, column = 0;
-  for (char32_t cp : *points) {
+  // The byte order mark that some editors write first is no character of
+  // the text.
+  size_t first = !points->empty() && (*points)[0] == 0xFEFF ? 1 : 0;
+  for (size_t i = first; i < points->size(); ++i) {
+    char32_t cp = (*points)[i];
     ++column;
     if (cp == '\n') {
       ++line;

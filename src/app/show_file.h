@@ -49,7 +49,8 @@ std::optional<ScriptEncoding> ParseScriptEncoding(const std::string& name);
 bool IsUtf8BeyondAscii(const std::vector<uint8_t>& bytes);
 
 // UTF-8 text in code page 437: each character as the byte whose glyph it
-// is, ASCII and its control bytes as they are. False with the line and
+// is, ASCII and its control bytes as they are; a byte order mark at the
+// start is dropped. False with the line and
 // column of the first character that has no place in a script.
 bool Utf8ToCp437Script(const std::vector<uint8_t>& utf8, std::vector<uint8_t>& out, std::string& error);
 

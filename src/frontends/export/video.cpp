@@ -33,9 +33,7 @@ struct VideoState {
   x264_t* x264 = nullptr;          // H.264 (MP4)
   vpx_codec_ctx_t vpx{};           // VP9 (WebM)
   bool vpxOpen = false;
-  // The memory mappings before libvpx started, until its first picture
-  // (see OpenVp9).
-  std::optional<AnonymousMappings> beforeVpx;
+  bool vp9Pictures = false;        // libvpx has had a picture (see StartVp9)
   AVRational videoTimeBase{1, 60};
   int gop = 600;
   // The 16 x 16 blocks that changed since the picture the encoder was given last.
@@ -255,12 +253,12 @@ bool EncodeVp9(VideoState& s, int64_t frame, bool key) {
   }
   image.cs = VPX_CS_BT_709;
   image.range = VPX_CR_STUDIO_RANGE;
+  std::optional<AnonymousMappings> before;
+  if (!s.vp9Pictures) before = ReadAnonymousMappings();
   if (video_lib::vpx_codec_encode(&s.vpx, &image, frame, 1, key ? VPX_EFLAG_FORCE_KF : 0, VPX_DL_REALTIME) != VPX_CODEC_OK)
     return Fail(s, "encoding failed: " + VpxError(s.vpx));
-  if (s.beforeVpx) {
-    DropNewZeroPages(*s.beforeVpx, kZeroPagesAtLeast);
-    s.beforeVpx.reset();
-  }
+  if (before) DropNewZeroPages(*before, kZeroPagesAtLeast);
+  s.vp9Pictures = true;
   return WriteVp9Packets(s);
 }
 
@@ -482,11 +480,11 @@ bool StartVp9(VideoState& s, std::string& error) {
   // MB at 1440 x 800), and frame buffers for uses this encoding never has
   // (alt-ref, scaled sources) with its first picture: what stays zero is
   // given back to the system after each, until it is used.
-  s.beforeVpx = ReadAnonymousMappings();
+  AnonymousMappings before = ReadAnonymousMappings();
   if (video_lib::vpx_codec_enc_init_ver(&s.vpx, iface, &cfg, 0, VPX_ENCODER_ABI_VERSION) != VPX_CODEC_OK)
     return error = "cannot start the VP9 encoder: " + VpxError(s.vpx), false;
   s.vpxOpen = true;
-  DropNewZeroPages(*s.beforeVpx, kZeroPagesAtLeast);
+  DropNewZeroPages(before, kZeroPagesAtLeast);
   // The fastest speed, and no loop filter: text has sharp edges that the
   // filter blurs. Measured on the demo's tour against speed 8 with the
   // filter: 27 x real time against 21 x, the file 8 % larger, the same
