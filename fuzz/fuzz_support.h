@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,7 +46,15 @@ struct PlayChoices {
   bool noMouse = false;      // --no-mouse
   bool noSoundCard = false;  // --no-sound-card
   std::string start;         // --start LABEL
+  bool trace = false;        // --trace, into a file that drops what it is given
 };
+
+// A file that takes what is written to it and keeps nothing (the trace's
+// sink), opened once; nullptr when it cannot be opened.
+inline std::FILE* DroppingFile() {
+  static std::FILE* const file = std::fopen("/dev/null", "w");
+  return file;
+}
 
 // Plays a carrier (or a bare script) headless from memory with the folder
 // beside it (or its copy on disk), under the caps; the exit status.
@@ -75,6 +84,7 @@ inline int PlayCapped(std::vector<uint8_t> carrier, bool bareScript,
   WavWriter sink;
   HeadlessOutputs outputs;
   if (c.audio) outputs.wav = &sink;
+  if (c.trace) outputs.trace = DroppingFile();
   auto show = std::make_unique<Show>();
   std::string error;
   if (!SetUpHeadlessShow(*show, o, outputs, error)) {

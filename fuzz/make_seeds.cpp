@@ -93,7 +93,7 @@ using textshow::fuzz::VocWithBlocks;
 
 // An input of the whole-show target: the script's lines, the --keys list,
 // the choices byte (bit 0 the folder on disk with --safe, 1 --mono, 2
-// --no-mouse, 3 --no-sound-card) and the --start label.
+// --no-mouse, 3 --no-sound-card, 4 --trace) and the --start label.
 Bytes ShowInput(const std::vector<std::string>& lines, const std::string& keys, uint8_t choices = 0,
                 const std::string& start = "") {
   std::string s;
@@ -251,6 +251,11 @@ int main(int argc, char** argv) {
                                              {"XPLAY NOTES.MUS,2"},
                                              {"AT 2,2", "STYPE \"clicks\"", "BPRNT \"MUCH TOO LONG A BANNER\""}})
     show.Write(ShowInput(sound, ""));
+  // The trace of lines with quotes, backslashes, control characters and
+  // the upper half of the code page, of a DOLOOP replayed and of a jump.
+  show.Write(ShowInput({"' \"quoted\" \\ back\tslash \x01\x1f\x7f", "' \xb0\xc9\xcd\xbb \xe0\xe1 \xff", "DOLOOP",
+                        "' round", "LOOP 3", "GOTO :END", "' skipped", ":END"},
+                       "", 16));
   // --start: the demo played from a later page (the run to it unseen), and
   // from a label it does not have.
   for (const char* label : {":SPEAKER2", ":BLASTER", ":LIBRARY", ":FLOW", ":DRAWING2", ":NOPE"})

@@ -2,8 +2,8 @@
 // demo's files and a few more beside it (fuzz_files.h). The input is the
 // script, then after a NUL byte the --keys list, then after another NUL
 // one byte of choices (bit 0: the folder on disk with --safe, bit 1
-// --mono, bit 2 --no-mouse, bit 3 --no-sound-card) and the label of
-// --start (none when empty). The sound of a script that may make one is
+// --mono, bit 2 --no-mouse, bit 3 --no-sound-card, bit 4 --trace into a
+// file that keeps nothing) and the label of --start (none when empty). The sound of a script that may make one is
 // rendered (speaker, music, the sound card's samples) and dropped.
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.mono = choices & 2;
     c.noMouse = choices & 4;
     c.noSoundCard = choices & 8;
+    c.trace = choices & 16;
     c.start = std::string(p, end);
   }
   std::vector<uint8_t> bytes(script.begin(), script.end());
