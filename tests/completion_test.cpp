@@ -51,6 +51,10 @@ const std::vector<Case>& Cases() {
       // A first argument with choices, then files.
       {"textshow screen ", {"convert", "show"}, {"SHOW.EXE"}},
       {"textshow screen convert SH", {"SHOW.EXE"}, {}},
+      // Options whose names are checked by the command itself still offer them.
+      {"textshow export --format ", {"gif", "png", "mp4", "webm", "cast", "pdf", "wav", "html"}, {"SHOW.EXE"}},
+      {"textshow screen convert --to ", {"scr", "bin", "ans", "txt", "png"}, {"SHOW.EXE"}},
+      {"textshow lib extract --to ", {"scr", "ans", "png"}, {"SHOW.EXE"}},
   };
   return cases;
 }

@@ -184,8 +184,12 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   app.add_option("-o,--output", x.path, "the file to write; its extension names the format")
       ->required()
       ->type_name("OUT");
+  // The names in braces are the choices the shell completions offer; the
+  // name itself is checked once the extension is known.
+  std::string formatNames = ExportFormatList();
+  for (size_t at; (at = formatNames.find(", ")) != std::string::npos;) formatNames.replace(at, 2, ",");
   app.add_option("--format", format, "the format, whatever OUT's extension: " + ExportFormatList())
-      ->type_name("NAME");
+      ->type_name("NAME:{" + formatNames + "}");
   app.add_flag("--script", o.bareScript, "CARRIER is a bare script file: the script starts at byte 0");
   app.add_flag("--mono", o.mono, "report a monochrome display adapter");
   app.add_flag("--no-mouse", o.noMouse, "no mouse driver");

@@ -78,7 +78,7 @@ struct ExtractArgs {
 void DefineExtract(CLI::App& app, ExtractArgs& a) {
   app.add_option("LIB", a.lib, "the screen library")->required()->type_name("FILE");
   app.add_option("DIR", a.dir, "the folder to write into (made when missing)")->required()->type_name("DIR");
-  app.add_option("--to", a.to, "the format of the screens: scr, bin, ans, txt or png")->type_name("FORMAT");
+  app.add_option("--to", a.to, "the format of the screens: scr, bin, ans, txt or png")->type_name(kScreenFormatChoices);
 }
 
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

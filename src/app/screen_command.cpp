@@ -71,8 +71,8 @@ const char* const kConvertAbout =
 void DefineConvert(CLI::App& app, ConvertArgs& a) {
   app.add_option("IN", a.in, "the screen to read")->required()->type_name("FILE");
   app.add_option("OUT", a.output, "the file to write (never one of the inputs)")->required()->type_name("FILE");
-  app.add_option("--from", a.from, "the format of IN: scr, bin, ans, txt or png")->type_name("FORMAT");
-  app.add_option("--to", a.to, "the format of OUT: scr, bin, ans, txt or png")->type_name("FORMAT");
+  app.add_option("--from", a.from, "the format of IN: scr, bin, ans, txt or png")->type_name(kScreenFormatChoices);
+  app.add_option("--to", a.to, "the format of OUT: scr, bin, ans, txt or png")->type_name(kScreenFormatChoices);
   app.add_option("--title", a.sauce.title, "ANS: the SAUCE title (35 characters at most)")->type_name("TEXT");
   app.add_option("--author", a.sauce.author, "ANS: the SAUCE author (20 characters at most)")->type_name("TEXT");
   app.add_option("--group", a.sauce.group, "ANS: the SAUCE group (20 characters at most)")->type_name("TEXT");
@@ -148,7 +148,7 @@ const char* const kShowAbout =
 void DefineShow(CLI::App& app, ShowArgs& a) {
   app.add_option("FILE", a.file, "the screen to print: scr, bin, ans, txt or png")->required()->type_name("FILE");
   app.add_option("--from", a.from, "the format of FILE when its name does not say: scr, bin, ans, txt or png")
-      ->type_name("FORMAT");
+      ->type_name(kScreenFormatChoices);
   app.add_flag("--text", a.text, "plain UTF-8 text, no colours");
   app.add_option("--colors", a.colors, "truecolor, 256 or 16 (default: as the terminal says)")
       ->type_name("TIER")

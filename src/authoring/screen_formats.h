@@ -22,6 +22,10 @@ enum class ScreenFormat : uint8_t { Scr, Bin, Ans, Text, Png };
 // png; any case); nothing for any other.
 std::optional<ScreenFormat> ScreenFormatNamed(std::string_view name);
 
+// The names of the formats as a command line's option offers them to the
+// shell's completion (the value name, then the choices in braces).
+inline constexpr const char* kScreenFormatChoices = "FORMAT:{scr,bin,ans,txt,png}";
+
 // The format a file name's extension gives.
 std::optional<ScreenFormat> ScreenFormatOfPath(const std::string& path);
 
