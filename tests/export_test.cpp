@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/cp437.h"
@@ -782,6 +783,45 @@ TEST(ExportCommand, BadCommandLinesAreRefusedAndWriteNothing) {
     EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
     std::filesystem::permissions(dir.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   }
+}
+
+// The finished file is renamed over OUT: where OUT is a pipe (or a device,
+// or a socket) that would put a file in its place, so the tools refuse it
+// and leave it as it was; - (standard output) is no file to rename either.
+TEST(ExportCommand, OutputsThatAreNoFilesAreRefusedAndKept) {
+  TempDir dir;
+  std::string carrier = PackShow(dir, kAnimatedShow);
+  std::filesystem::path pipe = dir.path / "OUT.PIPE";
+  testing::WriteBytes(dir.path / "S.TXT", "CLS\r\n");
+  testing::WriteBytes(dir.path / "S.BIN", std::string(4000, '\x07'));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "@" is the pipe
+    const char* message;
+  };
+  const Case cases[] = {
+      {"GIF export", {"export", "--quiet", carrier, "-o", "@", "--format", "gif"}, "is not a regular file"},
+      {"PNG pages", {"export", "--quiet", carrier, "-o", "@", "--format", "png", "--pages"}, "is not a regular file"},
+      {"HTML export", {"export", "--quiet", carrier, "-o", "@", "--format", "html"}, "is not a regular file"},
+      {"pack", {"pack", (dir.path / "S.TXT").string(), "-o", "@"}, "is not a regular file"},
+      {"screen convert", {"screen", "convert", (dir.path / "S.BIN").string(), "@", "--to", "ans"},
+       "is not a regular file"},
+      {"export to -", {"export", "--quiet", carrier, "-o", "-", "--format", "cast"}, "not -"},
+  };
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  for (const Case& c : cases) {
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << c.name;
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(a == "@" ? pipe.string() : a);
+    CliRun r = RunCli(args);
+    EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << c.name << ": the pipe was replaced";
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "-")) << c.name << ": a file named - was written";
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST(ExportCommand, HowTheShowEndsDecidesTheStatus) {

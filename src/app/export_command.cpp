@@ -20,6 +20,7 @@
 #include "console/clock.h"
 #include "engine/show.h"
 #include "frontends/export/export.h"
+#include "frontends/export/output_file.h"
 #include "frontends/frontend_records.h"
 #include "frontends/monotonic.h"
 #include "frontends/signal_cleanup.h"
@@ -284,6 +285,10 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
   }
   if (!ParseDriveOptions(drives, o.drives, err)) return 2;
+  if (std::string error; !CheckOutputFolder(x.path, error)) {
+    err << "textshow: " << error << "\n";
+    return 2;
+  }
   // The show is looked at as play looks at it: what play refuses, the
   // export refuses too, and a text without a DOS program header plays as a
   // bare script (the page reads the file itself, so it is told only that).

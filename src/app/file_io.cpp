@@ -20,6 +20,12 @@ bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes,
     error = "cannot write " + path + ": it is a folder";
     return false;
   }
+  // The file is renamed over the name: that would put it in the place of
+  // a device, a pipe or a socket rather than write into it.
+  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+    error = "cannot write " + path + ": it is not a regular file (a device, a pipe or a socket)";
+    return false;
+  }
   for (const std::string& in : inputs) {
     if (fs::exists(path, ec) && fs::equivalent(path, in, ec)) {
       error = "will not write " + path + " over the input " + in;

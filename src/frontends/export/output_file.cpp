@@ -36,6 +36,16 @@ bool CheckOutputFolder(const std::string& path, std::string& error) {
     error = path + " is a folder";
     return false;
   }
+  // The finished file is renamed over the name: that would put it in the
+  // place of a device, a pipe or a socket rather than write into it.
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = path + " is not a regular file (a device, a pipe or a socket); an export replaces only a file";
+    return false;
+  }
+  if (path == "-") {
+    error = "an export is written to a file and put in place when complete; give -o a file name, not -";
+    return false;
+  }
   return true;
 }
 

@@ -18,7 +18,8 @@ struct OutputFile {
 };
 
 // Whether a file can be made at path: its folder exists and can be
-// written. False with a reason otherwise.
+// written, and what has the name now (if anything) is a file that the
+// new one may replace. False with a reason otherwise.
 bool CheckOutputFolder(const std::string& path, std::string& error);
 
 // Creates the temporary file (a new name of its own, beside path) and opens
