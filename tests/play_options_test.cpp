@@ -115,6 +115,64 @@ TEST(PlayOptions, MisspelledOptionsSuggestTheNearest) {
   }
 }
 
+// A first word that is neither a subcommand nor a file, but close to a
+// subcommand, is answered with that subcommand; a file of that name plays.
+TEST(PlayOptions, MisspelledSubcommandsSuggestTheNearest) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* suggested;  // "" for none
+  };
+  const Case cases[] = {
+      {{"exprot", "SHOW.EXE", "-o", "x.gif"}, 2, "did you mean textshow export?"},
+      {{"hlep"}, 2, "did you mean textshow help?"},
+      {{"lnt", "SHOW.TXT"}, 2, "did you mean textshow lint?"},
+      {{"verison"}, 2, "did you mean textshow version?"},
+      {{"lbi", "list", "X.LBR"}, 2, ""},       // two letters off a three-letter word: no guess
+      {{"--headless", "pakc"}, 2, ""},         // not the first word: a carrier that is not there
+      {{"--headless", "packk.exe"}, 2, ""},    // a file name
+      {{"demo", "--headless", "--stop-after", "10"}, 4, ""},
+  };
+  TempDir dir;
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(c.args, out, err, false), c.status) << c.args[0] << ": " << err.str();
+    if (*c.suggested) {
+      EXPECT_NE(err.str().find(c.args[0] + " is neither a subcommand nor a file; " + c.suggested), std::string::npos)
+          << c.args[0] << ": " << err.str();
+    } else {
+      EXPECT_EQ(err.str().find("did you mean textshow"), std::string::npos) << c.args[0] << ": " << err.str();
+    }
+  }
+  // A carrier that happens to have such a name is played.
+  std::filesystem::copy_file(WriteCarrier(dir, {"CLS"}), dir.path / "lnt");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunTextshow({"lnt", "--headless"}, out, err, false), 0) << err.str();
+  std::filesystem::current_path(before);
+}
+
+// Arguments that no option or positional takes are named in the order
+// they were given.
+TEST(PlayOptions, UnexpectedArgumentsAreNamedInTheirOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--headless", "SHOW.EXE", "first", "second"}, "not expected: first second\n"},
+      {{"pack", "A.TXT", "first", "second", "third", "-o", "A.EXE"}, "not expected: first second third\n"},
+      {{"lint", "A.TXT", "first"}, "argument was not expected: first\n"},
+      {{"--headless", "SHOW.EXE", "--colour", "16"}, "not expected: --colour 16 (did you mean --colors?)\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(c.args, out, err, false), 2) << c.named;
+    EXPECT_NE(err.str().find(c.named), std::string::npos) << c.named << ": " << err.str();
+  }
+}
+
 TEST(PlayOptions, StopAfterWantsMilliseconds) {
   for (const char* value : {"-5", "1.5", "soon", ""}) {
     std::ostringstream out, err;

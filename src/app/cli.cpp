@@ -356,12 +356,33 @@ int PrintFullListing(std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+// The subcommand a first word that is neither a subcommand nor a file
+// most likely meant ("exprot": export), or nullptr. A word with a dot or a
+// slash is a file name, and so is any word that names a file.
+const char* MisspeltSubcommand(const std::string& word) {
+  if (word.empty() || word[0] == '-' || word.find_first_of("./") != std::string::npos) return nullptr;
+  std::error_code ec;
+  if (std::filesystem::exists(word, ec)) return nullptr;
+  for (const SubcommandWord& w : kSubcommands) {
+    size_t allowed = std::string_view(w.name).size() <= 3 ? 1 : 2;
+    if (EditDistance(word, w.name) <= allowed) return w.name;
+  }
+  return nullptr;
+}
+
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool stdoutIsTerminal) {
   if (!args.empty()) {
     if (args.size() == 1 && args[0] == kCliListingFlag) return PrintFullListing(out, err);
     std::vector<std::string> rest(args.begin() + 1, args.end());
     for (const SubcommandWord& w : kSubcommands)
       if (args[0] == w.name) return RunSubcommand(w.id, rest, out, err, stdoutIsTerminal);
+    // Played as a carrier, the word would fail on the options meant for
+    // the subcommand, or as a file that is not there.
+    if (const char* meant = MisspeltSubcommand(args[0])) {
+      err << "textshow: " << args[0] << " is neither a subcommand nor a file; did you mean textshow " << meant
+          << "?\n";
+      return 2;
+    }
   }
   return RunPlay(args, out, err, stdoutIsTerminal);
 }

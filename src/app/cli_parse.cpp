@@ -11,10 +11,6 @@
 
 namespace textshow {
 
-namespace {
-
-// The edit distance between two option names (insertions, deletions,
-// substitutions), for suggesting the option a misspelled one meant.
 size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -29,6 +25,8 @@ size_t EditDistance(const std::string& a, const std::string& b) {
   }
   return row[b.size()];
 }
+
+namespace {
 
 // For the first argument that looks like a long option the command does
 // not have: " (did you mean --NAME?)" naming the nearest one, or "".
@@ -73,8 +71,13 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, st
   } catch (const CLI::CallForVersion&) {
     out << VersionText() << "\n";
     return 0;
-  } catch (const CLI::ExtrasError& e) {
-    err << "textshow: " << e.what() << SuggestOption(app, args) << "\n"
+  } catch (const CLI::ExtrasError&) {
+    // CLI11's own message lists them last first when the arguments come
+    // as a list.
+    std::vector<std::string> extra = app.remaining();
+    err << "textshow: the following argument" << (extra.size() > 1 ? "s were" : " was") << " not expected:";
+    for (const std::string& a : extra) err << " " << a;
+    err << SuggestOption(app, args) << "\n"
         << "Run '" << app.get_name() << " --help' for the options.\n";
     return 2;
   } catch (const CLI::ParseError& e) {

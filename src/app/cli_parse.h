@@ -13,6 +13,11 @@
 
 namespace textshow {
 
+// The edit distance between two words (insertions, deletions,
+// substitutions), for suggesting the option or subcommand a misspelled
+// one meant.
+size_t EditDistance(const std::string& a, const std::string& b);
+
 // Runs the parse; returns an exit status when the program should stop
 // (help, version, a bad command line).
 std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
