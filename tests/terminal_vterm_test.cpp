@@ -10,10 +10,14 @@
 
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 
+#include "app/cli.h"
+#include "base/cp437.h"
 #include "frontends/terminal_colors.h"
 #include "frontends/terminal_render.h"
+#include "test_support.h"
 
 namespace textshow {
 namespace {
@@ -290,6 +294,43 @@ TEST(TerminalVterm, ShiftedRowsShowExactly) {
       if (::testing::Test::HasFailure()) return;
     }
     EXPECT_TRUE(shifted) << "the row was never shifted";
+  }
+}
+
+// textshow screen show prints a screen once for the terminal: played into
+// the emulator, every cell shows its glyph in its colours, in each tier.
+TEST(TerminalVterm, ScreenShowPrintsEveryCellInItsColours) {
+  testing::TempDir dir;
+  std::string screen;
+  for (int i = 0; i < 2000; ++i) {
+    screen += static_cast<char>(0x20 + i % 0xDF);
+    screen += static_cast<char>((i * 37 + i / 80) & 0x7F);
+  }
+  testing::WriteBytes(dir.path / "A.BIN", screen);
+  for (ColorTier tier : {ColorTier::TrueColor, ColorTier::Palette256, ColorTier::Ansi16}) {
+    const char* name = tier == ColorTier::TrueColor ? "truecolor" : tier == ColorTier::Palette256 ? "256" : "16";
+    std::ostringstream out, err;
+    ASSERT_EQ(RunTextshow({"screen", "show", "--colors", name, (dir.path / "A.BIN").string()}, out, err, false), 0)
+        << name << ": " << err.str();
+    // The terminal's line discipline turns each LF into CR LF.
+    std::string bytes;
+    for (char c : out.str()) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Emulator e(80, 26);
+    e.Feed(bytes);
+    int mismatches = 0;
+    for (int i = 0; i < 2000 && mismatches < 5; ++i) {
+      uint8_t ch = static_cast<uint8_t>(screen[static_cast<size_t>(2 * i)]);
+      uint8_t attribute = static_cast<uint8_t>(screen[static_cast<size_t>(2 * i + 1)]);
+      VTermScreenCell got = e.Cell(i / 80, i % 80);
+      bool ok = static_cast<char32_t>(got.chars[0]) == Cp437ToUnicode(ch) &&
+                SameColour(got.fg, attribute & 15, tier) && SameColour(got.bg, (attribute >> 4) & 7, tier);
+      if (!ok) {
+        ++mismatches;
+        ADD_FAILURE() << name << ": cell " << i / 80 + 1 << "," << i % 80 + 1 << " shows U+" << std::hex
+                      << got.chars[0] << ", the screen has U+" << static_cast<uint32_t>(Cp437ToUnicode(ch))
+                      << " in attribute " << int(attribute);
+      }
+    }
   }
 }
 

@@ -123,9 +123,12 @@ std::string ScreenLines(const ScreenArt& art, std::optional<ColorTier> tier) {
     for (int c = 0; c < 80; ++c) {
       const ArtCell& cell = art.cells[static_cast<size_t>(r * 80 + c)];
       if (tier && cell.attribute != current) {
-        out += "\x1b[0m";
+        // One SGR sequence: reset, then the colours' parameters.
+        out += "\x1b[0;";
         AppendSgrColor(out, *tier, static_cast<uint8_t>(cell.attribute & 15), true);
+        out += ';';
         AppendSgrColor(out, *tier, static_cast<uint8_t>((cell.attribute >> 4) & 7), false);
+        out += 'm';
         current = cell.attribute;
       }
       AppendUtf8(out, Cp437ToUnicode(cell.character));
