@@ -64,7 +64,8 @@ struct ConvertArgs {
 
 const char* const kConvertAbout =
     "Convert a screen between the player's screen files (SCR), raw 4000-byte screens (BIN), ANSI\n"
-    "art (ANS, with SAUCE), the readable text form (TXT, see docs/screen-text.md) and pictures\n"
+    "art (ANS, with SAUCE), the readable text form (TXT, see screen-text.md in the reference\n"
+    "pages: docs/ in the sources, share/doc/textshow/reference/ installed) and pictures\n"
     "(PNG: drawn in the VGA font; read back only from a picture of a text screen). The formats\n"
     "come from the file names' extensions unless --from or --to names them.";
 
