@@ -787,7 +787,8 @@ TEST(ExportCommand, BadCommandLinesAreRefusedAndWriteNothing) {
 
 // The finished file is renamed over OUT: where OUT is a pipe (or a device,
 // or a socket) that would put a file in its place, so the tools refuse it
-// and leave it as it was; - (standard output) is no file to rename either.
+// and leave it as it was; - (standard output) is no file to rename either,
+// for an export and for the tools.
 TEST(ExportCommand, OutputsThatAreNoFilesAreRefusedAndKept) {
   TempDir dir;
   std::string carrier = PackShow(dir, kAnimatedShow);
@@ -807,11 +808,16 @@ TEST(ExportCommand, OutputsThatAreNoFilesAreRefusedAndKept) {
       {"screen convert", {"screen", "convert", (dir.path / "S.BIN").string(), "@", "--to", "ans"},
        "is not a regular file"},
       {"export to -", {"export", "--quiet", carrier, "-o", "-", "--format", "cast"}, "not -"},
+      {"pack to -", {"pack", (dir.path / "S.TXT").string(), "-o", "-"}, "cannot write to -"},
+      {"screen convert to -", {"screen", "convert", (dir.path / "S.BIN").string(), "-", "--to", "ans"},
+       "cannot write to -"},
+      {"lib build to -", {"lib", "build", (dir.path / "S.BIN").string(), "-o", "-"}, "cannot write to -"},
   };
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);
   for (const Case& c : cases) {
     std::filesystem::remove(pipe);
+    std::filesystem::remove(dir.path / "-");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << c.name;
     std::vector<std::string> args;
     for (const std::string& a : c.args) args.push_back(a == "@" ? pipe.string() : a);

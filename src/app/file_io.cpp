@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, const std::vector<std::string>& inputs,
                      std::string& error) {
   std::error_code ec;
+  if (path == "-") {
+    error = "cannot write to -: the file is written whole and then put in place; give a file name";
+    return false;
+  }
   if (fs::is_directory(path, ec)) {
     error = "cannot write " + path + ": it is a folder";
     return false;
