@@ -108,6 +108,8 @@ const std::vector<RuleCase> kRuleCases = {
     {"label-not-found", 1, {"GOTO :end", ":end", "STOP"}, {"GOTO :end", ":END", "STOP"}},
     {"label-not-found", 3, {":MENU", "INPUT", "IF 1 GOTO :Sales", ":SALES", "STOP"},
      {":MENU", "INPUT", "IF 1 GOTO :SALES", ":SALES", "STOP"}},
+    {"goto-without-colon", 2, {":A", "GOTO A", "STOP"}, {":A", "GOTO :A", "STOP"}},
+    {"goto-without-colon", 1, {"GOTO", "STOP"}, {"GOTO :START", ":START", "STOP"}},
     {"duplicate-label", 3, {":A", "CLS", ":A", "STOP"}, {":A", "CLS", ":B", "STOP"}},
     {"unreachable", 2, {"STOP", "CLS", ":NEXT", "STOP"}, {"STOP", ":NEXT", "CLS", "STOP"}},
     {"unreachable", 3, {":A", "GOTO :A", "CLS"}, {":A", "CLS", "GOTO :A"}},

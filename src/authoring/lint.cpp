@@ -49,6 +49,7 @@ const std::vector<LintRule> kRules = {
     {"rectangle", LintSeverity::Warning, "a BOX or PAINT rectangle off the screen or inverted"},
     {"crawl-window", LintSeverity::Warning, "a CRWLAT row outside 1-25, or columns off the screen or inverted"},
     {"label-not-found", LintSeverity::Error, "a GOTO, RETURN or IF target that no label line matches exactly (case, blanks)"},
+    {"goto-without-colon", LintSeverity::Warning, "a GOTO whose target has no colon: the line does nothing"},
     {"duplicate-label", LintSeverity::Warning, "a label line that equals an earlier one: jumps never reach it"},
     {"unreachable", LintSeverity::Warning, "commands after a STOP or GOTO that no label leads to"},
     {"file-missing", LintSeverity::Error, "a file that LOAD, OPEN, XPLAY or SBPLAY names and the player does not find"},
@@ -509,7 +510,18 @@ bool CheckCommand(Linter& l, int n, int m, const std::string& line) {
       return true;
     case kGoto: {
       std::string target = JumpTarget(line);
-      if (target.empty()) return false;
+      if (target.empty()) {
+        // The target is read from the first colon on; without one the
+        // line does nothing and the show goes on with the next line.
+        std::string rest = line.size() > 5 ? line.substr(5) : std::string();
+        while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+        std::string meant = ":" + rest;
+        l.Report(n, 1, "goto-without-colon",
+                 "GOTO without a colon does nothing: the target is read from the first colon on" +
+                     (!rest.empty() && ScriptHasLabel(l.source, meant) ? " (did you mean GOTO " + meant + "?)"
+                                                                        : std::string()));
+        return false;
+      }
       CheckTarget(l, n, Instr(line, ':'), "the GOTO restarts the show from its first line", target);
       return true;
     }
