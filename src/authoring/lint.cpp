@@ -49,7 +49,7 @@ const std::vector<LintRule> kRules = {
     {"rectangle", LintSeverity::Warning, "a BOX or PAINT rectangle off the screen or inverted"},
     {"crawl-window", LintSeverity::Warning, "a CRWLAT row outside 1-25, or columns off the screen or inverted"},
     {"label-not-found", LintSeverity::Error, "a GOTO, RETURN or IF target that no label line matches exactly (case, blanks)"},
-    {"goto-without-colon", LintSeverity::Warning, "a GOTO whose target has no colon: the line does nothing"},
+    {"jump-without-colon", LintSeverity::Warning, "a GOTO or menu IF line whose target has no colon: it jumps nowhere"},
     {"duplicate-label", LintSeverity::Warning, "a label line that equals an earlier one: jumps never reach it"},
     {"unreachable", LintSeverity::Warning, "commands after a STOP or GOTO that no label leads to"},
     {"file-missing", LintSeverity::Error, "a file that LOAD, OPEN, XPLAY or SBPLAY names and the player does not find"},
@@ -516,7 +516,7 @@ bool CheckCommand(Linter& l, int n, int m, const std::string& line) {
         std::string rest = line.size() > 5 ? line.substr(5) : std::string();
         while (!rest.empty() && rest.back() == ' ') rest.pop_back();
         std::string meant = ":" + rest;
-        l.Report(n, 1, "goto-without-colon",
+        l.Report(n, 1, "jump-without-colon",
                  "GOTO without a colon does nothing: the target is read from the first colon on" +
                      (!rest.empty() && ScriptHasLabel(l.source, meant) ? " (did you mean GOTO " + meant + "?)"
                                                                         : std::string()));
@@ -596,6 +596,16 @@ void CheckLines(Linter& l) {
         firstIf = false;
         std::string target = JumpTarget(raw);
         if (!target.empty()) CheckTarget(l, n, Instr(raw, ':'), "this choice starts the show again", target);
+        if (target.empty() && raw.size() >= 4) {
+          // The choice is taken, and the show reads on after this line.
+          std::string word = raw.substr(raw.find_last_of(' ') + 1);
+          std::string meant = ":" + word;
+          l.Report(n, 1, "jump-without-colon",
+                   "this IF line has no colon: choosing " + raw.substr(3, 1) +
+                       " jumps nowhere, and the show goes on after the line" +
+                       (!word.empty() && ScriptHasLabel(l.source, meant) ? " (did you mean " + meant + "?)"
+                                                                          : std::string()));
+        }
         if (i + 1 == l.lines.size())
           l.Report(n, 1, "menu-at-end", "the menu's IF lines run to the end of the script: the player stops with \"" +
                                             std::string(kInputPastEnd) + "\"");
