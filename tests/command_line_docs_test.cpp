@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -130,6 +131,30 @@ TEST(CommandLineDocs, TheReadmeShowsNoSubcommandTheListingLacks) {
     EXPECT_TRUE(names.count(word)) << "README.md shows \"textshow " << word
                                    << "\", which the command line's table of subcommands lacks";
   }
+}
+
+// The README's exports of the demo, run as they stand (into a folder of
+// the test's own), end as an export that went well ends: status 0.
+TEST(CommandLineDocs, TheReadmesDemoExportsSucceed) {
+  std::string readme = ReadText(std::string(TEXTSHOW_SOURCE_DIR) + "/README.md");
+  std::istringstream lines(readme);
+  testing::TempDir dir;
+  int found = 0;
+  for (std::string line; std::getline(lines, line);) {
+    // The usage lines name their values ([OPTIONS], OUT); the examples give them.
+    if (line.rfind("textshow demo --export ", 0) != 0 || line.find('[') != std::string::npos) continue;
+    std::string command = line.substr(0, line.find('#'));
+    std::istringstream words(command.substr(9));
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == "--export") args[i + 1] = (dir.path / std::filesystem::path(args[i + 1]).filename()).string();
+    args.push_back("--quiet");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTextshow(args, out, err, false), 0) << line << ": " << err.str();
+    ++found;
+  }
+  EXPECT_GE(found, 2) << "the README shows the demo's exports";
 }
 
 TEST(CommandLineDocs, ManualPagesFormatWithoutWarnings) {
