@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -878,6 +879,45 @@ TEST(ExportCommand, AFailedExportKeepsTheOldFile) {
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path)) (void)entry, ++files;
   EXPECT_EQ(files, 2u) << "a temporary file was left behind";
+}
+
+// The summary's count agrees with its noun: "1 frame", "2 frames".
+TEST(ExportCommand, SummaryCountsInTheRightNumber) {
+  TempDir dir;
+  std::string still = PackShow(dir, {"COLOR 15,1", "CLS", "AT 2,2", "PRINT \"still\""}, "STILL.EXE");
+  std::string animated = PackShow(dir, kAnimatedShow, "ANIM.EXE");
+  struct Case {
+    const char* name;
+    std::string carrier;
+    const char* file;
+    const char* singular;  // the noun for one
+  };
+  const Case cases[] = {
+      {"a still GIF", still, "x.gif", "frame"},
+      {"an animated GIF", animated, "x.gif", "frame"},
+      {"a still cast", still, "x.cast", "event"},
+      {"an animated cast", animated, "x.cast", "event"},
+  };
+  std::set<long> counts;
+  for (const Case& c : cases) {
+    std::string out = (dir.path / c.file).string();
+    CliRun r = RunCli({"export", c.carrier, "-o", out});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    // "textshow: wrote OUT (SIZE, N NOUN): ..."
+    size_t open = r.err.find(out + " (");
+    ASSERT_NE(open, std::string::npos) << c.name << ": " << r.err;
+    size_t comma = r.err.find(", ", open + out.size());
+    size_t close = r.err.find(')', open);
+    ASSERT_TRUE(comma != std::string::npos && comma < close) << c.name << ": " << r.err;
+    std::istringstream in(r.err.substr(comma + 2, close - comma - 2));
+    long n = -1;
+    std::string noun;
+    in >> n >> noun;
+    std::string want = std::string(c.singular) + (n == 1 ? "" : "s");
+    EXPECT_EQ(noun, want) << c.name << ": " << r.err;
+    counts.insert(n);
+  }
+  EXPECT_TRUE(counts.count(1) && counts.size() > 1) << "the cases must count one and more than one";
 }
 
 TEST(ExportCommand, TheDemoExportsWithOneCommand) {

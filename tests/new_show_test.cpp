@@ -63,14 +63,26 @@ TEST(NewShow, TheSourcesMakeTheSameFiles) {
   }
 }
 
-TEST(NewShow, NeverWritesIntoAFolderThatHoldsFiles) {
-  TempDir dir;
-  testing::WriteBytes(dir.path / "KEEP.TXT", "mine");
-  CliRun r = RunCli({"new", dir.path.string()});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("not an empty folder"), std::string::npos) << r.err;
-  EXPECT_EQ(testing::ReadText(dir.path / "KEEP.TXT"), "mine");
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "SHOW.TXT"));
+TEST(NewShow, NeverWritesIntoAFolderThatHoldsFilesOrOverAFile) {
+  struct Case {
+    const char* name;
+    bool aFile;  // DIR names a file rather than a folder with a file in it
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a folder with a file", false, "is not an empty folder"},
+      {"a file", true, "is a file, not a folder"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::path kept = dir.path / "KEEP.TXT";
+    testing::WriteBytes(kept, "mine");
+    CliRun r = RunCli({"new", (c.aFile ? kept : dir.path).string()});
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(testing::ReadText(kept), "mine") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "SHOW.TXT")) << c.name;
+  }
 }
 
 }  // namespace

@@ -117,10 +117,10 @@ void PrintSummary(const ExportState& e, int64_t showNs, int64_t realNs, std::ost
     err << o.path << " (" << (ec ? std::string("?") : FormatBytes(size));
     switch (o.format) {
       case ExportFormat::Gif:
-        err << ", " << e.gif.frames << " frames";
+        err << ", " << e.gif.frames << (e.gif.frames == 1 ? " frame" : " frames");
         break;
       case ExportFormat::Cast:
-        err << ", " << e.cast.events << " events";
+        err << ", " << e.cast.events << (e.cast.events == 1 ? " event" : " events");
         break;
       case ExportFormat::Pdf:
         err << ", " << e.pagesWritten << (e.pagesWritten == 1 ? " page" : " pages");

@@ -24,7 +24,11 @@ int RunNew(const std::vector<std::string>& args, std::ostream& out, std::ostream
   app.add_option("DIR", dir, "the folder to make the show in")->required()->type_name("DIR");
   if (auto status = Parse(app, args, out, err)) return *status;
   std::error_code ec;
-  if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec))) {
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+    err << "textshow: " << dir << " is a file, not a folder; textshow new writes into a new or empty folder\n";
+    return 2;
+  }
+  if (fs::exists(dir, ec) && !fs::is_empty(dir, ec)) {
     err << "textshow: " << dir << " is not an empty folder; textshow new writes into a new or empty one\n";
     return 2;
   }
