@@ -796,6 +796,8 @@ TEST(ExportCommand, OutputsThatAreNoFilesAreRefusedAndKept) {
   std::filesystem::path pipe = dir.path / "OUT.PIPE";
   testing::WriteBytes(dir.path / "S.TXT", "CLS\r\n");
   testing::WriteBytes(dir.path / "S.BIN", std::string(4000, '\x07'));
+  const std::string library = (dir.path / "S.LBR").string();
+  ASSERT_EQ(RunCli({"lib", "build", (dir.path / "S.BIN").string(), "-o", library}).status, 0);
   struct Case {
     const char* name;
     std::vector<std::string> args;  // "@" is the pipe
@@ -813,6 +815,7 @@ TEST(ExportCommand, OutputsThatAreNoFilesAreRefusedAndKept) {
       {"screen convert to -", {"screen", "convert", (dir.path / "S.BIN").string(), "-", "--to", "ans"},
        "cannot write to -"},
       {"lib build to -", {"lib", "build", (dir.path / "S.BIN").string(), "-o", "-"}, "cannot write to -"},
+      {"lib extract to -", {"lib", "extract", library, "-"}, "cannot write to -"},
   };
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);

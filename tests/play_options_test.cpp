@@ -221,6 +221,36 @@ TEST(PlayOptions, RepeatableOptionsTakeOneValue) {
   }
 }
 
+// A --drive folder that is not there is refused before the show starts, by
+// every command that takes the option.
+TEST(PlayOptions, DriveFolderMustBeAFolder) {
+  TempDir dir;
+  std::string script = (dir.path / "SHOW.TXT").string();
+  WriteBytes(script, "CLS\r\n");
+  struct Case {
+    const char* name;
+    std::string drive;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a missing folder", "D=" + (dir.path / "nowhere").string(), "does not exist"},
+      {"a file", "D=" + script, "is not a folder"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> commands[] = {
+        {"--headless", "--script", "--drive", c.drive, script},
+        {"export", "--script", "--drive", c.drive, script, "-o", (dir.path / "OUT.PNG").string()},
+        {"lint", "--script", "--drive", c.drive, script},
+    };
+    for (const std::vector<std::string>& args : commands) {
+      std::ostringstream out, err;
+      EXPECT_EQ(RunTextshow(args, out, err, false), 2) << c.name << ", " << args[0];
+      EXPECT_NE(err.str().find(c.error), std::string::npos) << c.name << ", " << args[0] << ": " << err.str();
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "OUT.PNG"));
+}
+
 TEST(PlayOptions, StatusFourSaysWhy) {
   struct Case {
     const char* name;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace textshow {
 
@@ -117,7 +118,14 @@ bool ParseDriveOptions(const std::vector<std::string>& values, std::vector<std::
       err << "textshow: --drive wants LETTER=DIR, not \"" << d << "\"\n";
       return false;
     }
-    drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(d[0]))), d.substr(2));
+    std::string folder = d.substr(2);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      err << "textshow: --drive " << d << ": " << folder
+          << (std::filesystem::exists(folder, ec) ? " is not a folder\n" : " does not exist\n");
+      return false;
+    }
+    drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(d[0]))), folder);
   }
   return true;
 }

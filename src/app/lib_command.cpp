@@ -95,6 +95,10 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "textshow: --to " << to << " is not a screen format (scr, bin, ans, txt or png)\n";
     return 2;
   }
+  if (dir == "-") {
+    err << "textshow: cannot write to -: lib extract writes a file for each entry into a folder; give a folder name\n";
+    return 2;
+  }
   auto listing = ReadListing(lib, err);
   if (!listing) return 1;
   std::error_code ec;
