@@ -154,6 +154,32 @@ TEST(Clock, ShowGivenWaitsAreChainedOnTheirDeadlines) {
   }
 }
 
+// Plays `play` twice on the headless clock, on time and waking lateNs late
+// at every wait: the late run ends lateNs after the nominal one, with the
+// same speaker changes at the same moments.
+void ExpectTheSameSpeakerOnALateClock(const char* name, void (*play)(Machine&), int64_t lateNs) {
+  auto run = [&](int64_t late) {
+    Machine m = MakeTestMachine();
+    HeadlessSetEvents(m.frontend->headless, {});
+    m.frontend->headless.simulatedLateNs = late;
+    testing::WavCapture wav;
+    wav.Start(m);
+    m.audio.keepHistory = true;
+    play(m);
+    wav.Finish(m);
+    return std::make_pair(NowNs(m), m.audio.history);
+  };
+  auto [nominalEnd, nominal] = run(0);
+  auto [lateEnd, late] = run(lateNs);
+  EXPECT_EQ(lateEnd, nominalEnd + lateNs) << name;
+  ASSERT_EQ(late.size(), nominal.size()) << name;
+  ASSERT_GT(nominal.size(), 10u) << name;
+  for (size_t i = 0; i < nominal.size(); ++i) {
+    EXPECT_EQ(late[i].atNs, nominal[i].atNs) << name << ", speaker change " << i;
+    EXPECT_EQ(late[i].divisor, nominal[i].divisor) << name << ", speaker change " << i;
+  }
+}
+
 // Tones and notes played in the foreground are queued a moment before the
 // ones before them end: on a clock that wakes late each one still begins
 // exactly where the one before it ends and keeps its whole length, so the
@@ -176,27 +202,7 @@ TEST(Clock, ForegroundTonesAndMusicKeepTheirTimesOnALateClock) {
          WaitTones(m);
        }},
   };
-  for (const Case& c : cases) {
-    auto run = [&](int64_t lateNs) {
-      Machine m = MakeTestMachine();
-      m.frontend->headless.simulatedLateNs = lateNs;
-      testing::WavCapture wav;
-      wav.Start(m);
-      m.audio.keepHistory = true;
-      c.play(m);
-      wav.Finish(m);
-      return std::make_pair(NowNs(m), m.audio.history);
-    };
-    auto [nominalEnd, nominal] = run(0);
-    auto [lateEnd, late] = run(kLateNs);
-    EXPECT_EQ(lateEnd, nominalEnd + kLateNs) << c.name;
-    ASSERT_EQ(late.size(), nominal.size()) << c.name;
-    ASSERT_GT(nominal.size(), 10u) << c.name;
-    for (size_t i = 0; i < nominal.size(); ++i) {
-      EXPECT_EQ(late[i].atNs, nominal[i].atNs) << c.name << ", speaker change " << i;
-      EXPECT_EQ(late[i].divisor, nominal[i].divisor) << c.name << ", speaker change " << i;
-    }
-  }
+  for (const Case& c : cases) ExpectTheSameSpeakerOnALateClock(c.name, c.play, kLateNs);
 }
 
 // Lines of tones and music one after another, with the show's other waits
@@ -241,28 +247,7 @@ TEST(Clock, LinesOfTonesAndMusicDoNotDriftOnALateClock) {
          }
        }},
   };
-  for (const Case& c : cases) {
-    auto run = [&](int64_t lateNs) {
-      Machine m = MakeTestMachine();
-      HeadlessSetEvents(m.frontend->headless, {});
-      m.frontend->headless.simulatedLateNs = lateNs;
-      testing::WavCapture wav;
-      wav.Start(m);
-      m.audio.keepHistory = true;
-      c.play(m);
-      wav.Finish(m);
-      return std::make_pair(NowNs(m), m.audio.history);
-    };
-    auto [nominalEnd, nominal] = run(0);
-    auto [lateEnd, late] = run(kLateNs);
-    EXPECT_EQ(lateEnd, nominalEnd + kLateNs) << c.name;
-    ASSERT_EQ(late.size(), nominal.size()) << c.name;
-    ASSERT_GT(nominal.size(), 10u) << c.name;
-    for (size_t i = 0; i < nominal.size(); ++i) {
-      EXPECT_EQ(late[i].atNs, nominal[i].atNs) << c.name << ", speaker change " << i;
-      EXPECT_EQ(late[i].divisor, nominal[i].divisor) << c.name << ", speaker change " << i;
-    }
-  }
+  for (const Case& c : cases) ExpectTheSameSpeakerOnALateClock(c.name, c.play, kLateNs);
 }
 
 // Where a tone or note queued now begins: after the tones queued before

@@ -366,12 +366,24 @@ const AVCodec* FindEncoder(const char* name, const char* what, std::string& erro
 }
 
 // The video stream of the file, as the encoder's settings describe it.
-AVStream* AddVideoStream(VideoState& s, std::string& error) {
+AVStream* AddVideoStream(VideoState& s, AVCodecID codec, std::string& error) {
   AVStream* stream = video_lib::avformat_new_stream(s.format, nullptr);
   if (!stream) return error = "out of memory", nullptr;
   stream->time_base = s.videoTimeBase;
   stream->avg_frame_rate = AVRational{s.options.fps, 1};
   stream->r_frame_rate = AVRational{s.options.fps, 1};
+  // The pictures as the colour conversion makes them: 4:2:0, BT.709 in
+  // studio range.
+  AVCodecParameters* par = stream->codecpar;
+  par->codec_type = AVMEDIA_TYPE_VIDEO;
+  par->codec_id = codec;
+  par->width = s.options.width;
+  par->height = s.options.height;
+  par->format = AV_PIX_FMT_YUV420P;
+  par->color_range = AVCOL_RANGE_MPEG;
+  par->color_space = AVCOL_SPC_BT709;
+  par->color_primaries = AVCOL_PRI_BT709;
+  par->color_trc = AVCOL_TRC_BT709;
   return stream;
 }
 
@@ -434,18 +446,9 @@ bool OpenH264(VideoState& s, std::string& error) {
     if (nals[i].i_type == NAL_SPS || nals[i].i_type == NAL_PPS)
       headers.insert(headers.end(), nals[i].p_payload, nals[i].p_payload + nals[i].i_payload);
   s.h264 = H264RepeatSetup(headers.data(), headers.size());
-  s.videoStream = AddVideoStream(s, error);
+  s.videoStream = AddVideoStream(s, AV_CODEC_ID_H264, error);
   if (!s.videoStream) return false;
   AVCodecParameters* par = s.videoStream->codecpar;
-  par->codec_type = AVMEDIA_TYPE_VIDEO;
-  par->codec_id = AV_CODEC_ID_H264;
-  par->width = o.width;
-  par->height = o.height;
-  par->format = AV_PIX_FMT_YUV420P;
-  par->color_range = AVCOL_RANGE_MPEG;
-  par->color_space = AVCOL_SPC_BT709;
-  par->color_primaries = AVCOL_PRI_BT709;
-  par->color_trc = AVCOL_TRC_BT709;
   par->extradata = static_cast<uint8_t*>(video_lib::av_mallocz(headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
   if (!par->extradata) return error = "out of memory", false;
   std::memcpy(par->extradata, headers.data(), headers.size());
@@ -510,21 +513,11 @@ bool StartVp9(VideoState& s, std::string& error) {
 
 // The WebM file's video stream, as StartVp9 set up the encoder.
 bool AddVp9Stream(VideoState& s, std::string& error) {
-  const VideoOptions& o = s.options;
-  s.videoStream = AddVideoStream(s, error);
+  s.videoStream = AddVideoStream(s, AV_CODEC_ID_VP9, error);
   if (!s.videoStream) return false;
   AVCodecParameters* par = s.videoStream->codecpar;
-  par->codec_type = AVMEDIA_TYPE_VIDEO;
-  par->codec_id = AV_CODEC_ID_VP9;
   par->profile = FF_PROFILE_VP9_0;
-  par->width = o.width;
-  par->height = o.height;
-  par->format = AV_PIX_FMT_YUV420P;
   par->field_order = AV_FIELD_PROGRESSIVE;
-  par->color_range = AVCOL_RANGE_MPEG;
-  par->color_space = AVCOL_SPC_BT709;
-  par->color_primaries = AVCOL_PRI_BT709;
-  par->color_trc = AVCOL_TRC_BT709;
   return true;
 }
 
